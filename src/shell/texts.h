@@ -1,0 +1,164 @@
+#pragma once
+// The user-interface texts: 87 entries with an identifier and an English
+// text. At start-up SelectLanguage picks the language, takes the translations
+// from the gettext catalogue "intl/rsunit.<code>.mo" beside the executable and
+// fills the globals (zf::rsingle, zf::krenter, zf::mr07 ...), which every
+// screen shows. For a right-to-left language the translated texts are
+// reversed by characters, so the left-to-right renderer shows them in reading
+// order.
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zf {
+
+// X(identifier, English text), in table order.
+#define ZF_TEXT_TABLE(X) \
+    X(rsingle, "Single") \
+    X(rmulti, "Multi") \
+    X(rsettings, "Settings") \
+    X(rcredits, "Credits") \
+    X(rquit, "Quit") \
+    X(rplay, "Play") \
+    X(ryes, "Yes") \
+    X(rno, "No") \
+    X(rcancel, "Cancel") \
+    X(rcreate, "Create") \
+    X(rjoin, "Join") \
+    X(rsave, "Save") \
+    X(rready, "Ready") \
+    X(rname, "Name:") \
+    X(rip, "IP:") \
+    X(rservers, "Servers") \
+    X(rclient, "Client") \
+    X(rkick, "Kick") \
+    X(rplayer, "Player") \
+    X(rplayers, "Players") \
+    X(raudio, "Audio") \
+    X(rlanguage, "Language") \
+    X(rvideo, "Video") \
+    X(rsound, "Sound") \
+    X(rmusic, "Music") \
+    X(rfullscreen, "FullScreen") \
+    X(rcontrols, "Controls") \
+    X(rfire, "Fire") \
+    X(rchange, "Change") \
+    X(rscores, "Scores") \
+    X(rscore, "Score") \
+    X(rping, "Ping") \
+    X(rfrags, "Frags") \
+    X(rsystem, "System") \
+    X(rrestart, "You need to reset the game for some settings to take effect") \
+    X(rlevels, "Levels") \
+    X(rstart1, "Connecting to sewer...") \
+    X(rstart2, "Please wait") \
+    X(rstart3, "Unit #13592 non functional") \
+    X(rstart4, "Initiating backup sequence") \
+    X(rstart5, "Backup complete, system online!!!") \
+    X(rend1, "Sewer overflow!?!?!!") \
+    X(rend2, "Evacutation plan initiated") \
+    X(rend3, "Doorjam detected, manual override required") \
+    X(rend4, "Manual override failure!") \
+    X(rend5, "DEATH IMMINENT!") \
+    X(krenter, "Enter") \
+    X(krspace, "Space") \
+    X(krbackspace, "BckSpc") \
+    X(krtab, "Tab") \
+    X(krdelete, "Delete") \
+    X(krescape, "Esc") \
+    X(krup, "Up") \
+    X(krdown, "Down") \
+    X(krright, "Right") \
+    X(krleft, "Left") \
+    X(krlctrl, "LCtrl") \
+    X(krrctrl, "RCtrl") \
+    X(krlalt, "LAlt") \
+    X(krralt, "RAlt") \
+    X(krlshift, "LShift") \
+    X(krrshift, "RShift") \
+    X(krrenter, "REnter") \
+    X(krinsert, "Insert") \
+    X(krhome, "Home") \
+    X(krend, "End") \
+    X(krpageup, "PageUp") \
+    X(krpagedown, "PageDown") \
+    X(krlwin, "LWin") \
+    X(krrwin, "RWin") \
+    X(mr01, "Error on connect") \
+    X(mr02, "HostName not Set!") \
+    X(mr03, "No Server selected") \
+    X(mr04, "All players must be \"ready\"") \
+    X(mr05, "Two or more players required!") \
+    X(mr06, "Press a key") \
+    X(mr07, "Lost connection") \
+    X(mr08, "Unable to start UDP or TCP server") \
+    X(mr09, "Unable reconstruct connect address") \
+    X(mr10, "Can not kick hosting player!") \
+    X(mr11, "Deliberately kicked from server") \
+    X(mr12, "Missing required level") \
+    X(mr13, "Port out of range") \
+    X(mr14, "Version mismatch") \
+    X(mr15, "Runtime fullscreen switch not supported in Windows(R)(c)(TM). Please set appropriate option in menu and restart.") \
+    X(mr16, "Unknown command packet from client") \
+    X(mr17, "Host closed the game")
+
+#define ZF_DECLARE_TEXT(id, english) extern std::string id;
+ZF_TEXT_TABLE(ZF_DECLARE_TEXT)
+#undef ZF_DECLARE_TEXT
+
+constexpr size_t TextCount = 87;
+
+// One entry of the table.
+struct TTextEntry {
+    const char* Identifier;
+    const char* English;
+    std::string Current;      // English until a catalogue translates it
+    bool Translated = false;  // a catalogue gave it a text
+    std::string* Global;      // the global that shows it
+};
+// The table, in order (TextCount entries).
+std::vector<TTextEntry>& TextTable();
+
+// True when the chosen language is written right to left ("he").
+extern bool RightToLeft;
+// Catalogue file names for the settings screen: "rsunit.en.mo" first, then
+// every other "rsunit.*.mo" of the intl folder, sorted.
+extern std::vector<std::string> Languages;
+
+// Chooses the language (the configured code, else the user's locale), applies
+// its catalogues, fills Languages and the globals. Start-up only.
+void SelectLanguage();
+// The same, from a given code (empty: the locale) and catalogue folder.
+void SelectLanguageFrom(const std::string& configuredCode, const std::string& intlDir);
+
+// Looks every English text up in the catalogue and takes the non-empty
+// translations; false when the file cannot be read or is damaged (then nothing
+// changes).
+bool TranslateWith(const std::string& moFile);
+
+// Back to English, unreversed (start of SelectLanguage; tests).
+void ResetTexts();
+// Copies the current texts into their globals, reversing translated texts
+// when RightToLeft.
+void LoadTexts();
+
+// The catalogue names of a folder, as Languages holds them.
+std::vector<std::string> ListLanguages(const std::string& folder);
+void FreeLanguages();
+
+// True for a language code that may go into a file name: 2 to 5 characters,
+// each a letter or "_".
+bool IsValidLanguageCode(std::string_view code);
+// The user's language from LC_ALL, LC_MESSAGES, LANG (the first that is set
+// and not empty): "ll" and "ll_CC", lower-case language and upper-case
+// country; empty texts when none is usable ("C", "POSIX").
+void SystemLanguage(std::string& language, std::string& full);
+
+// Length in bytes (1 to 4) of the UTF-8 character that starts at Pos; a
+// malformed sequence counts as single bytes. Never reads past the text.
+int Utf8CharLength(std::string_view s, size_t pos);
+// S reversed by whole UTF-8 characters.
+std::string ReverseUtf8(std::string_view s);
+
+}  // namespace zf
