@@ -43,6 +43,8 @@ public:
     // The level file chosen on the set-up screen that ran last.
     std::string GetResult() override;
     void ProcessEvents() override;
+    // The backdrop, the info image (fading in) and every widget.
+    void DrawScreen() override;
 
     TLControlsForm* Controls() const { return ControlsForm.get(); }
     TLNewGameForm* NewGame() const { return NewGameForm.get(); }
@@ -76,6 +78,7 @@ public:
 
 private:
     void PlaceWidgets();
+    void StartQuitSequence();
 
     std::unique_ptr<TLControlsForm> ControlsForm;
     TLBaseForm* SetupForm = nullptr;
