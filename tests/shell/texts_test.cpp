@@ -1,0 +1,164 @@
+#include "shell/texts.h"
+
+#include <gtest/gtest.h>
+
+#include "../platform/testutil.h"
+#include "platform/osfiles.h"
+
+namespace zf {
+namespace {
+
+using test::TempDir;
+using test::WriteFile;
+
+// An intl folder with catalogues built by msgfmt from small .po texts.
+class TextsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        intl = dir / "intl/";
+        ForceDirectories(intl);
+        unsetenv("LC_ALL");
+        unsetenv("LC_MESSAGES");
+        unsetenv("LANG");
+    }
+    void TearDown() override {
+        unsetenv("LC_ALL");
+        unsetenv("LC_MESSAGES");
+        unsetenv("LANG");
+        ResetTexts();
+        LoadTexts();
+        FreeLanguages();
+    }
+    void Catalogue(const std::string& code, const std::vector<std::pair<std::string, std::string>>& entries) {
+        std::string po = "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n\n";
+        for (const auto& [id, str] : entries) po += "msgid \"" + id + "\"\nmsgstr \"" + str + "\"\n\n";
+        WriteFile(dir / "in.po", po);
+        const std::string cmd = "msgfmt -o '" + intl + "rsunit." + code + ".mo' '" + (dir / "in.po") + "'";
+        ASSERT_EQ(std::system(cmd.c_str()), 0);
+    }
+    TempDir dir;
+    std::string intl;
+};
+
+TEST_F(TextsTest, TheTableHoldsTheEnglishTexts) {
+    SelectLanguageFrom("", intl);
+    EXPECT_EQ(rsingle, "Single");
+    EXPECT_EQ(krenter, "Enter");
+    EXPECT_EQ(mr07, "Lost connection");
+    EXPECT_EQ(mr04, "All players must be \"ready\"");
+    EXPECT_EQ(mr17, "Host closed the game");
+    EXPECT_EQ(TextTable().size(), TextCount);
+    EXPECT_EQ(TextTable()[46].Global, &krenter);
+    EXPECT_FALSE(RightToLeft);
+}
+
+TEST_F(TextsTest, AConfiguredCatalogueTranslatesWhatItHas) {
+    Catalogue("de", {{"Single", "Einzel"}, {"Quit", "Beenden"}, {"Lost connection", ""}});
+    SelectLanguageFrom("de", intl);
+    EXPECT_EQ(rsingle, "Einzel");
+    EXPECT_EQ(rquit, "Beenden");
+    EXPECT_EQ(rmulti, "Multi");            // not in the catalogue
+    EXPECT_EQ(mr07, "Lost connection");    // empty translation
+    // a code for which there is no catalogue leaves English
+    SelectLanguageFrom("fr", intl);
+    EXPECT_EQ(rsingle, "Single");
+}
+
+TEST_F(TextsTest, TheCountrysCatalogueWinsOverTheLanguages) {
+    Catalogue("de", {{"Single", "Einzel"}, {"Quit", "Beenden"}});
+    Catalogue("de_AT", {{"Quit", "Aufhören"}});
+    for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        setenv(var, "de_AT.UTF-8", 1);
+        SelectLanguageFrom("", intl);
+        EXPECT_EQ(rsingle, "Einzel") << var;
+        EXPECT_EQ(rquit, "Aufhören") << var;
+        unsetenv(var);
+    }
+    // LC_ALL comes before LANG
+    setenv("LC_ALL", "de_DE.UTF-8", 1);
+    setenv("LANG", "de_AT.UTF-8", 1);
+    SelectLanguageFrom("", intl);
+    EXPECT_EQ(rquit, "Beenden");
+    // the "C" locale is English
+    setenv("LC_ALL", "C", 1);
+    SelectLanguageFrom("", intl);
+    EXPECT_EQ(rsingle, "Single");
+}
+
+TEST_F(TextsTest, RightToLeftReversesOnlyTranslatedTexts) {
+    // no catalogue: English stays readable
+    SelectLanguageFrom("he", intl);
+    EXPECT_TRUE(RightToLeft);
+    EXPECT_EQ(rquit, "Quit");
+    // "שלום" and "יציאה": two-byte characters reverse as whole characters
+    Catalogue("he", {{"Quit", "\xd7\x99\xd7\xa6\xd7\x99\xd7\x90\xd7\x94"}, {"Single", "ab \xd7\xa9"}});
+    SelectLanguageFrom("he", intl);
+    EXPECT_EQ(rquit, "\xd7\x94\xd7\x90\xd7\x99\xd7\xa6\xd7\x99");
+    EXPECT_EQ(rsingle, "\xd7\xa9 ba");
+    EXPECT_EQ(rmulti, "Multi");
+    // the same catalogue under another code is not reversed
+    Catalogue("iw", {{"Quit", "\xd7\x99\xd7\xa6"}});
+    SelectLanguageFrom("iw", intl);
+    EXPECT_FALSE(RightToLeft);
+    EXPECT_EQ(rquit, "\xd7\x99\xd7\xa6");
+}
+
+TEST_F(TextsTest, OnlyPlainCodesBecomeFileNames) {
+    // a catalogue outside the intl folder that a crafted code would reach
+    Catalogue("de", {{"Single", "Einzel"}});
+    ASSERT_EQ(std::rename((intl + "rsunit.de.mo").c_str(), (dir / "rsunit.x.mo").c_str()), 0);
+    ForceDirectories(intl + "rsunit./");
+    for (const char* code : {"/../../rsunit.x", "../x", "x", "abcdef", "de-AT", "d e", "de.", ""}) {
+        EXPECT_EQ(IsValidLanguageCode(code), false) << code;
+        SelectLanguageFrom(code, intl);
+        EXPECT_EQ(rsingle, "Single") << code;
+    }
+    for (const char* code : {"de", "de_AT", "pt_BR", "he", "zh_TW"}) EXPECT_TRUE(IsValidLanguageCode(code)) << code;
+}
+
+TEST_F(TextsTest, DamagedCataloguesAreIgnored) {
+    Catalogue("de", {{"Single", "Einzel"}});
+    WriteFile(intl + "rsunit.de.mo", test::ReadFile(intl + "rsunit.de.mo").substr(0, 40));
+    SelectLanguageFrom("de", intl);
+    EXPECT_EQ(rsingle, "Single");
+    EXPECT_FALSE(TranslateWith(intl + "rsunit.de.mo"));
+}
+
+TEST_F(TextsTest, LanguageListHasEnglishOnceAndFirst) {
+    EXPECT_EQ(ListLanguages(dir / "missing/"), std::vector<std::string>{"rsunit.en.mo"});
+    for (const char* n : {"rsunit.he.mo", "rsunit.en.mo", "rsunit.de.mo", "other.mo"}) WriteFile(intl + n, "");
+    EXPECT_EQ(ListLanguages(intl),
+              (std::vector<std::string>{"rsunit.en.mo", "rsunit.de.mo", "rsunit.he.mo"}));
+    SelectLanguageFrom("", intl);
+    EXPECT_EQ(Languages, ListLanguages(intl));
+}
+
+TEST(Utf8, CharacterLengthsAndReversal) {
+    const struct {
+        std::string text;
+        size_t pos;
+        int len;
+    } cases[] = {
+        {"a", 0, 1},
+        {"\xc3\xbc", 0, 2},
+        {"\xc3", 0, 1},              // cut short: the terminating zero is no continuation
+        {"\xc3z", 0, 1},
+        {"\xe2\x82\xac", 0, 3},
+        {"\xe2\x82", 0, 1},
+        {"\xe2\x82z", 0, 1},
+        {"\xf0\x9f\x98\x80", 0, 4},
+        {"\xf0\x9f\x98", 0, 1},
+        {"\xf8\x80\x80\x80", 0, 1},
+        {"\x80", 0, 1},              // a lone continuation byte
+        {"x\xc3\xbc", 1, 2},
+        {"ab", 5, 1},                // past the end
+    };
+    for (const auto& k : cases) EXPECT_EQ(Utf8CharLength(k.text, k.pos), k.len) << k.pos;
+    EXPECT_EQ(ReverseUtf8("Quit"), "tiuQ");
+    EXPECT_EQ(ReverseUtf8("a\xc3\xbc\xe2\x82\xac"), "\xe2\x82\xac\xc3\xbc" "a");
+    EXPECT_EQ(ReverseUtf8("\xc3z\x80"), "\x80z\xc3");  // malformed bytes count one by one
+    EXPECT_EQ(ReverseUtf8(""), "");
+}
+
+}  // namespace
+}  // namespace zf
