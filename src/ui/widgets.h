@@ -82,6 +82,9 @@ public:
     bool MouseMove(int16_t x, int16_t y) override;
     void Update() override;
     void Draw() override;
+
+private:
+    TLColor CaptionColor{};  // the colour the caption picture was rendered in
 };
 
 // The two-halved image button: the left half clicks with ID, the right half
