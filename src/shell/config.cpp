@@ -99,6 +99,9 @@ std::string CleanText(std::string_view text) {
 }
 
 void Halt(int exitCode) {
+    // a message box that gives up while it shows a fatal error must not turn
+    // the failure into a normal end
+    if (inFatal && exitCode == 0) exitCode = 1;
     if (!halting) {
         halting = true;
         if (EndOfRunProc) {

@@ -208,6 +208,13 @@ TEST_F(ShellTest, FatalErrorUsesTheMessageBoxWhileTheWindowExists) {
             FatalError("gone");
         },
         ::testing::ExitedWithCode(1), "BOX\\[gone\\]");
+    // a box that cannot be built and ends the program itself still fails
+    EXPECT_EXIT(
+        {
+            FatalBoxProc = [](const std::string&) { Halt(0); };
+            FatalError("no box");
+        },
+        ::testing::ExitedWithCode(1), "");
 }
 
 TEST(Versions, CompatibleMeansSameMajorAndMinor) {
