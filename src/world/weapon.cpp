@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "media/blitter.h"
+#include "platform/osfiles.h"
 #include "shell/config.h"
 #include "shell/random.h"
 #include "shell/scaling.h"
@@ -80,6 +81,9 @@ TWeapon::TWeapon(TPlayer* owner, const TDeathTable& deaths, uint8_t index)
     CheckDeathType(key + "/BrutalDeath", BrutalDeath);
     if (Name.empty())
         throw std::runtime_error("data.xml: " + key + " names no bullet picture (" + key + "/Name)");
+    if (Name.find('/') != std::string::npos || Name.find('\\') != std::string::npos || Name == "." ||
+        Name == "..")
+        throw std::runtime_error("data.xml: " + key + "/Name must be a plain file name: " + Name);
 
     RandomAspect = static_cast<float>(aspect) / 100.0f * static_cast<float>(ResX) / 1024.0f;
     for (TDeathAnimation& d : Deaths)
@@ -97,7 +101,10 @@ TWeapon::TWeapon(TPlayer* owner, const TDeathTable& deaths, uint8_t index)
     if (CurrentGame && CurrentGame->Repository) {
         TRepository& repo = *CurrentGame->Repository;
         int i = repo.IndexOf(path);
-        if (i < 0 && Blitter) i = repo.Add(path, Blitter->LoadGraphic(path));
+        if (i < 0 && Blitter) {
+            if (!FileExists(path)) throw std::runtime_error("Bullet picture not found: " + path);
+            i = repo.Add(path, Blitter->LoadGraphic(path));
+        }
         BulletGraphic = repo.Items(i);
     }
 }
