@@ -15,7 +15,10 @@ TLBlitter::~TLBlitter() {
     // A blitter that is freed (or whose constructor failed) must not stay behind
     // as the current one.
     if (CurrentBlitter == this) CurrentBlitter = nullptr;
-    if (Blitter && static_cast<TLBlitter*>(Blitter) == this) Blitter = nullptr;
+}
+
+ILMyBlitter::~ILMyBlitter() {
+    if (Blitter == this) Blitter = nullptr;
 }
 
 bool TLBlitter::GetFullScreen() { return FullScreen; }

@@ -130,6 +130,7 @@ public:
 // The game's drawing interface: TLBlitter plus the player colouring.
 class ILMyBlitter : public virtual TLBlitter {
 public:
+    ~ILMyBlitter() override;  // a freed game blitter is no longer Blitter
     // Draws like Blit, with the reddish parts of src recoloured for the player
     // colour index 0 red, 1 green, 2 blue, 3 yellow, 4 cyan, 5 magenta; any other
     // index draws the sprite unchanged.

@@ -98,8 +98,12 @@ TLGraphic* TLMyBlitterSDL::LoadGraphic(const std::string& fileName) {
         FatalError("ERROR: Cannot load image " + fileName + ": " + SDL_GetError());
     }
     // Transparent parts show the key colour, partly transparent ones blend with it.
+    // The image goes into the work surface's own format first: SDL blends that
+    // pair exactly (opaque pixels keep their colour).
     SDL_FillRect(work, nullptr, ColorKey);
-    SDL_UpperBlit(image, nullptr, work, nullptr);
+    SDL_Surface* same = SDL_DisplayFormatAlpha(image);
+    SDL_UpperBlit(same ? same : image, nullptr, work, nullptr);
+    if (same) SDL_FreeSurface(same);
     SDL_FreeSurface(image);
     work = ScaleOrDie(work, fileName);
 

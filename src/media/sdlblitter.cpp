@@ -23,7 +23,8 @@ uint32_t SurfaceFlags(uint32_t flags) { return flags & (SDL_HWSURFACE | SDL_SRCC
 }  // namespace
 
 uint32_t SurfaceGetPixel(SDL_Surface* s, int32_t x, int32_t y) {
-    if (!s || x < 0 || y < 0 || x >= s->w || y >= s->h) return 0;
+    // An encoded surface has no pixels until it is locked.
+    if (!s || !s->pixels || x < 0 || y < 0 || x >= s->w || y >= s->h) return 0;
     const int bpp = s->format->BytesPerPixel;
     const uint8_t* p = static_cast<const uint8_t*>(s->pixels) + y * s->pitch + x * bpp;
     switch (bpp) {
@@ -38,7 +39,7 @@ uint32_t SurfaceGetPixel(SDL_Surface* s, int32_t x, int32_t y) {
 }
 
 void SurfacePutPixel(SDL_Surface* s, int32_t x, int32_t y, uint32_t pixel) {
-    if (!s || x < 0 || y < 0 || x >= s->w || y >= s->h) return;
+    if (!s || !s->pixels || x < 0 || y < 0 || x >= s->w || y >= s->h) return;
     const int bpp = s->format->BytesPerPixel;
     uint8_t* p = static_cast<uint8_t*>(s->pixels) + y * s->pitch + x * bpp;
     switch (bpp) {

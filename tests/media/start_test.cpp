@@ -1,0 +1,79 @@
+// Choosing the back end at the start of the video.
+#include <fstream>
+
+#include "mediafixture.h"
+
+namespace zf {
+namespace {
+
+class StartBlitterTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResX = 800;
+        ResY = 600;
+        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0);
+        ConfigDir = dir.str();
+        StartLog();
+        Config = std::make_unique<TXMLConfig>();
+    }
+    void TearDown() override {
+        if (Blitter) Blitter->FreeGraphic(Screen);
+        Screen = nullptr;
+        FreeCurrentBlitter();
+        SDL_Quit();
+        Config.reset();
+        LogFile.clear();
+    }
+    std::string LogText() {
+        std::ifstream in(LogFile, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    testimg::TempDir dir;
+};
+
+TEST_F(StartBlitterTest, WithoutOpenGLTheTwoDBlitterTakesOverAndTheOptionGoesOff) {
+    // The dummy video driver has no OpenGL.
+    StartGameBlitter(true, 0x4000);
+    ASSERT_NE(Blitter, nullptr);
+    EXPECT_NE(dynamic_cast<TLMyBlitterSDL*>(Blitter), nullptr);
+    EXPECT_EQ(CurrentBlitter, static_cast<TLBlitter*>(Blitter));
+    ASSERT_NE(Screen, nullptr);
+    EXPECT_EQ(Screen->Width, 800);
+    EXPECT_EQ(Screen->Height, 600);
+    EXPECT_FALSE(Config->GetValue("Options/Video/OpenGL", true));
+    const std::string log = LogText();
+    const size_t error = log.find("ERROR: Error creating OpenGL context: ");
+    const size_t revert = log.find("WARNING: Reverting to SDL video backend");
+    EXPECT_NE(error, std::string::npos);
+    EXPECT_NE(revert, std::string::npos);
+    EXPECT_LT(error, revert);
+}
+
+TEST_F(StartBlitterTest, TwoDOnRequestLeavesTheOptionAlone) {
+    StartGameBlitter(false, 0x4000);
+    EXPECT_NE(dynamic_cast<TLMyBlitterSDL*>(Blitter), nullptr);
+    EXPECT_TRUE(Config->GetValue("Options/Video/OpenGL", true));
+    EXPECT_EQ(LogText().find("OpenGL"), std::string::npos);
+}
+
+TEST(BlitterLifetime, AFreedBlitterIsNoLongerCurrent) {
+    {
+        TLGraphic* screen = nullptr;
+        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0);
+        auto* b = new TLMyBlitterSDL(screen, 64, 64, 32, 0);
+        EXPECT_EQ(CurrentBlitter, static_cast<TLBlitter*>(b));
+        b->FreeGraphic(screen);
+        delete b;
+        EXPECT_EQ(CurrentBlitter, nullptr);
+        SDL_Quit();
+    }
+    EXPECT_EQ(TLBlitterGL::NextPowerOfTwo(1), 2);
+    EXPECT_EQ(TLBlitterGL::NextPowerOfTwo(2), 2);
+    EXPECT_EQ(TLBlitterGL::NextPowerOfTwo(3), 4);
+    EXPECT_EQ(TLBlitterGL::NextPowerOfTwo(600), 1024);
+    EXPECT_EQ(TLBlitterGL::NextPowerOfTwo(1024), 1024);
+    EXPECT_EQ(TLBlitterGL::NextPowerOfTwo(1025), 2048);
+}
+
+}  // namespace
+}  // namespace zf
