@@ -51,6 +51,7 @@ TDoodad::TDoodad(const std::string& ImageName, bool Animated) {
   this->Animated = Animated;
   RandomPlace = false;
   Id = 6;
+  HitRect.x = kNoBox;  // no box until it is placed
   if (ImageName != kNoImage) {
     if (!IsPlainFileName(ImageName))
       throw std::runtime_error("Level image name is not a plain file name: " + ImageName);
