@@ -1,0 +1,13 @@
+// The game's music: the menu theme and the tracks played during a game.
+#pragma once
+
+#include "song.h"
+
+namespace zf::soundgen {
+
+Stereo MenuTheme();
+Stereo OverflowTrack();
+Stereo GrateFunkTrack();
+Stereo PumpStationTrack();
+
+}  // namespace zf::soundgen
