@@ -1,0 +1,107 @@
+// zf_playgame: starts a local game from a level file, as the menu would.
+//
+//   zf_playgame [--level FILE|N] [--people N] [--computers N] [--frags N]
+//               [--gl] [--fullscreen] [--size WxH] [--sound] [--seed N]
+//               [--game-dir DIR] [--config-dir DIR]
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "media/sound.h"
+#include "shell/random.h"
+#include "tools/playgame/playrig.h"
+#include "world/mainwindow.h"
+
+namespace {
+
+int Usage() {
+    std::fprintf(stderr,
+                 "usage: zf_playgame [--level FILE|N] [--people N] [--computers N] [--frags N]\n"
+                 "                   [--gl] [--fullscreen] [--size WxH] [--sound] [--seed N]\n"
+                 "                   [--game-dir DIR] [--config-dir DIR]\n");
+    return 2;
+}
+
+bool ToInt(const char* s, int lo, int hi, int& out) {
+    char* end = nullptr;
+    long v = std::strtol(s, &end, 10);
+    if (!end || *end || v < lo || v > hi) return false;
+    out = static_cast<int>(v);
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace zf;
+    playrig::TRigOptions o;
+    o.GameDir = ZF_GAME_DIR;
+    const char* tmp = std::getenv("TMPDIR");
+    o.ConfigDir = std::string(tmp && *tmp ? tmp : "/tmp") + "/zorbinfray-playgame";
+    o.MessageBox = true;
+    std::string level = "1";
+    int people = 2, computers = 3, frags = 10, seed = -1;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        const char* v = i + 1 < argc ? argv[i + 1] : nullptr;
+        int w = 0, h = 0;
+        if (a == "--gl") {
+            o.OpenGL = true;
+        } else if (a == "--fullscreen") {
+            o.FullScreen = true;
+        } else if (a == "--sound") {
+            o.Sound = true;
+        } else if (!v) {
+            return Usage();
+        } else if (a == "--level") {
+            level = argv[++i];
+        } else if (a == "--people" && ToInt(v, 0, 3, people)) {
+            ++i;
+        } else if (a == "--computers" && ToInt(v, 0, 5, computers)) {
+            ++i;
+        } else if (a == "--frags" && ToInt(v, 1, 65535, frags)) {
+            ++i;
+        } else if (a == "--seed" && ToInt(v, 0, 0x7fffffff, seed)) {
+            ++i;
+        } else if (a == "--size" && std::sscanf(v, "%dx%d", &w, &h) == 2 && w > 0 && h > 0 &&
+                   w <= 4096 && h <= 4096) {
+            o.Width = static_cast<uint16_t>(w);
+            o.Height = static_cast<uint16_t>(h);
+            ++i;
+        } else if (a == "--game-dir") {
+            o.GameDir = argv[++i];
+        } else if (a == "--config-dir") {
+            o.ConfigDir = argv[++i];
+        } else {
+            return Usage();
+        }
+    }
+    if (people + computers < 1 || people + computers > 5) {
+        std::fprintf(stderr, "zf_playgame: 1 to 5 players in all\n");
+        return 2;
+    }
+    ::mkdir(o.ConfigDir.c_str(), 0700);
+    if (!playrig::StartRig(o)) return 1;
+    if (level.find('/') == std::string::npos && level.find(".xml") == std::string::npos)
+        level = GameDir + "level" + level + ".xml";
+    if (seed >= 0) RandSeed(static_cast<uint32_t>(seed));
+
+    GameSetup = playrig::MakeSetup(people, computers, static_cast<uint16_t>(frags));
+    auto* game = new TMainWindow();
+    if (game->StartGame(level, GameSetup)) {
+        PlayRandomMusic();
+        Blitter->ShowCursor(false);
+        game->GameLoop();
+    }
+    const std::string message = game->EndMessage;
+    delete game;
+    if (!message.empty()) {
+        std::fprintf(stderr, "zf_playgame: %s\n", message.c_str());
+        ShowMessage(2, message, true);
+    }
+    playrig::StopRig();
+    return 0;
+}

@@ -1,0 +1,96 @@
+#pragma once
+// Starts the shell and the media the way the program's own start-up does, so
+// that a local game can run outside the menus: the play tool, the headless
+// full games and the benchmarks use it. One start per process.
+#include <SDL/SDL.h>
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/program.h"
+#include "media/blitter.h"
+#include "media/loader.h"
+#include "media/sound.h"
+#include "shell/config.h"
+#include "shell/hooks.h"
+#include "ui/messagebox.h"
+#include "ui/settingsform.h"
+#include "world/gamesetup.h"
+#include "world/mainwindow.h"
+
+namespace zf::playrig {
+
+struct TRigOptions {
+    std::string GameDir;    // the run tree (executable folder)
+    std::string ConfigDir;  // the per-user folder to use
+    bool OpenGL = false;
+    bool FullScreen = false;
+    uint16_t Width = 1024;
+    uint16_t Height = 768;
+    bool Sound = false;
+    bool MessageBox = false;  // show messages in the game's own box (needs a person to close it)
+};
+
+// Shell, video, audio, sounds and every sprite. False when SDL did not start.
+inline bool StartRig(const TRigOptions& o) {
+    InitShell(o.GameDir, o.ConfigDir);
+    Config->SetValue("Options/Video/OpenGL", o.OpenGL);
+    Config->SetValue("Options/Video/FullScreen", o.FullScreen);
+    Config->SetValue("Options/Video/ResX", static_cast<int32_t>(o.Width));
+    Config->SetValue("Options/Video/ResY", static_cast<int32_t>(o.Height));
+    Config->SetValue("Options/Audio/Enabled", o.Sound);
+    ReadScreenSize();
+    SoundEnabled = o.Sound;
+    QuitProc = Shutdown;
+    if (SDL_Init(SdlStartFlags) < 0) {
+        Log(llError, SDL_GetError());
+        return false;
+    }
+    StartVideo();
+    if (o.MessageBox) InstallMessageBox();
+    StartAudio();
+    Blitter->ShowCursor(false);
+    LoadSounds();  // also creates the sprite loader
+    if (Loader) Loader->LoadAll();
+    return true;
+}
+
+inline void StopRig() {
+    Shutdown(false);
+    EndOfRun();
+}
+
+// A set-up of `people` persons (keys from the settings, players 1 to 3) and
+// `computers` computer players, in that order.
+inline TGameSetup MakeSetup(int people, int computers, uint16_t fragLimit) {
+    TGameSetup setup;
+    setup.NetMode = nmLocal;
+    setup.FragLimit = fragLimit;
+    setup.PlayerCount = static_cast<uint8_t>(people + computers);
+    const std::array<TPlayerKeys, 3> keys = ReadBindings(*Config);
+    for (int i = 0; i < people + computers && i < TGameSetup::MaxPlayers; ++i) {
+        TPlayerSetup& e = setup.Players[static_cast<size_t>(i)];
+        e.Color = static_cast<uint8_t>(i);
+        e.Kind = i < people ? pkLocal : pkAI;
+        e.Keys = keys[static_cast<size_t>(i < 3 ? i : 0)];
+        e.Name = (i < people ? "Player " : "Bot ") + std::to_string(i + 1);
+    }
+    return setup;
+}
+
+// The level files of the run tree, level1.xml to level25.xml, those that exist.
+inline std::vector<std::string> ShippedLevels() {
+    std::vector<std::string> levels;
+    for (int i = 1; i <= 25; ++i) {
+        std::string f = GameDir + "level" + std::to_string(i) + ".xml";
+        if (SDL_RWops* rw = SDL_RWFromFile(f.c_str(), "rb")) {
+            SDL_RWclose(rw);
+            levels.push_back(f);
+        }
+    }
+    return levels;
+}
+
+}  // namespace zf::playrig
