@@ -1,0 +1,233 @@
+// Slider, check box, edit field and image toggle.
+#include "kit_fixture.h"
+#include "ui/inputs.h"
+
+namespace zf::kittest {
+namespace {
+
+class InputsTest : public KitFixture {};
+
+TEST_F(InputsTest, SliderClicksAt1024And1920) {
+    struct Case {
+        uint16_t resX, resY;
+        int offset;        // click at X + offset
+        int position;      // -1: unchanged, no event
+    } cases[] = {
+        {1024, 768, 0, -1},     {1024, 768, 1, 1},      {1024, 768, 100, 100},
+        {1024, 768, 200, 200},  {1024, 768, 210, 200},  {1024, 768, 226, -1},
+        {1920, 1200, 1, 1},     {1920, 1200, 300, 300}, {1920, 1200, 375, 375},
+        {1920, 1200, 420, 375}, {1920, 1200, 422, -1},
+    };
+    for (const Case& c : cases) {
+        ResX = c.resX;
+        ResY = c.resY;
+        std::vector<int> changes;
+        TLProgressBar bar([&](uint16_t p) { changes.push_back(p); },
+                          Gfx + "arrows/arrowdown.png", nullptr);
+        bar.Place(320, 300, "Sound");
+        ASSERT_EQ(bar.BarLength, c.resX == 1024 ? 200 : 375);
+        bar.SetPosition(50);
+        const int16_t y = static_cast<int16_t>(bar.Y + 2);
+        // the slider never keeps the click
+        EXPECT_FALSE(bar.MouseDown(static_cast<int16_t>(bar.X + c.offset), y, 1));
+        if (c.position < 0) {
+            EXPECT_EQ(bar.Position, 50) << c.resX << " +" << c.offset;
+            EXPECT_TRUE(changes.empty());
+        } else {
+            EXPECT_EQ(bar.Position, c.position) << c.resX << " +" << c.offset;
+            EXPECT_EQ(changes, std::vector<int>({c.position}));
+        }
+        EXPECT_LE(bar.Position, bar.BarLength);
+        bar.Draw();
+    }
+}
+
+TEST_F(InputsTest, SliderSetPositionAndCaption) {
+    ResX = 1920;
+    ResY = 1200;
+    TLProgressBar bar(nullptr, Gfx + "arrows/arrowdown.png", nullptr);
+    bar.Place(320, 300, "Music");
+    bar.SetPosition(375);
+    EXPECT_EQ(bar.Position, 375);
+    bar.SetPosition(376);  // beyond the bar: ignored
+    EXPECT_EQ(bar.Position, 375);
+    EXPECT_EQ(bar.W, 375 + 375 / 8);
+    EXPECT_EQ(bar.BarRect.y, bar.Y + bar.H / 2);
+    EXPECT_GE(bar.BarRect.h, 1);
+    // the caption lies just right of the clickable area
+    EXPECT_NEAR(bar.CaptionLabel->X, bar.X + bar.W, 2);
+    EXPECT_EQ(bar.CaptionLabel->Y, bar.Y);
+    bar.SetColor(TLColor{1, 2, 3, 0});
+    EXPECT_EQ(bar.CaptionLabel->Color.G, 2);
+}
+
+TEST_F(InputsTest, CheckBoxTogglesOnItsBoxOnly) {
+    std::vector<int> changes;
+    TLCheckBox box([&](uint8_t id) { changes.push_back(id); }, Gfx + "check/", nullptr);
+    box.Place(320, 490, "Sound on");
+    const int16_t lh = static_cast<int16_t>(LineHeight());
+    EXPECT_EQ(box.W, lh);
+    EXPECT_EQ(box.H, lh);
+    EXPECT_TRUE(box.MouseDown(box.X + 1, box.Y + 1, 1));
+    EXPECT_TRUE(box.Checked);
+    EXPECT_FALSE(box.MouseDown(box.CaptionLabel->X + 5, box.Y + 5, 1));  // the caption
+    EXPECT_TRUE(box.Checked);
+    box.SetEnabled(false);
+    EXPECT_FALSE(box.MouseDown(box.X + 1, box.Y + 1, 1));
+    EXPECT_TRUE(box.Checked);
+    EXPECT_EQ(changes, std::vector<int>({0}));
+    box.SetChecked(false);  // fires nothing
+    EXPECT_EQ(changes.size(), 1u);
+    box.Draw();
+}
+
+// Types characters (Unicode values) into a focused field.
+void Type(TLEdit& e, const std::vector<uint16_t>& chars) {
+    for (uint16_t c : chars) {
+        const SDLKey sym = c < 128 ? static_cast<SDLKey>(c) : SDLK_WORLD_0;
+        e.HandleEvent(KeyDown(sym, c));
+    }
+}
+
+TEST_F(InputsTest, EditFieldModesTable) {
+    struct Case {
+        int32_t mode;
+        std::vector<uint16_t> typed;
+        std::string text;
+    } cases[] = {
+        {emDigits, {'a', '7', '.', '1'}, "71"},
+        {emDigitsAndDot, {'1', '.', ',', '5'}, "1.5"},
+        {emAny, {'H', 0xE9, 0x20AC}, "H\xC3\xA9\xE2\x82\xAC"},
+        {emDigits, {0xE9, 0x0661}, ""},  // outside ASCII only in mode 0
+        {7, {'1', 'a'}, ""},             // an unknown mode takes nothing
+        // control characters and lone surrogates never type
+        {emAny, {'a', 1, 27, 31, 0x7F, 0x85, 0x9F, 0xD800, 0xDFFF, 'b'}, "ab"},
+    };
+    for (const Case& c : cases) {
+        TLEdit e(nullptr, nullptr, 300);
+        e.Place(100, 100, c.mode, "");
+        Type(e, c.typed);
+        EXPECT_EQ(e.Text, c.text) << "mode " << c.mode;
+    }
+}
+
+TEST_F(InputsTest, EditFieldFitsItsBox) {
+    TLEdit e(nullptr, nullptr, 120);
+    e.Place(100, 100, emAny, "");
+    for (int i = 0; i < 60; ++i) Type(e, {'W'});
+    EXPECT_LT(TextWidthOf(e.Text), e.W);
+    EXPECT_FALSE(e.Text.empty());
+    const std::string full = e.Text;
+    Type(e, {'i', 'i', 'i'});  // the box stays the limit
+    EXPECT_LT(TextWidthOf(e.Text), e.W);
+    EXPECT_EQ(e.Text.substr(0, full.size()), full);
+
+    // a long text keeps its longest beginning, cut between characters
+    std::string accents;
+    for (int i = 0; i < 40; ++i) accents += "\xC3\xA9";
+    e.SetText(accents);
+    EXPECT_LE(TextWidthOf(e.Text), e.W);
+    EXPECT_EQ(e.Text.size() % 2, 0u);
+    EXPECT_EQ(accents.substr(0, e.Text.size()), e.Text);
+    EXPECT_EQ(e.DesignWidth(), 120);
+}
+
+TEST_F(InputsTest, EditFieldBackspace) {
+    TLEdit e(nullptr, nullptr, 300);
+    e.Place(100, 100, emAny, "a\xC3\xA9");
+    const SDL_Event bs = KeyDown(SDLK_BACKSPACE, 8);
+    EXPECT_FALSE(e.HandleEvent(bs));
+    EXPECT_EQ(e.Text, "a");
+    e.HandleEvent(bs);
+    EXPECT_EQ(e.Text, "");
+    EXPECT_EQ(e.TextGraphic, nullptr);
+    e.HandleEvent(bs);
+    EXPECT_EQ(e.Text, "");
+    // stray continuation bytes at the start: Backspace stops there
+    e.SetText("\x80\x80");
+    e.HandleEvent(bs);
+    EXPECT_EQ(e.Text, "");
+    e.Draw();
+}
+
+TEST_F(InputsTest, EditFieldFocusAndKeysThatLeave) {
+    std::vector<int> entered;
+    TLEdit e([&](uint8_t id) { entered.push_back(id); }, nullptr, 200);
+    e.ID = 4;
+    e.Place(100, 100, emAny, "abc");
+    EXPECT_EQ(e.CaretRect.x, e.X + 5);
+    EXPECT_TRUE(e.SetFocus(true));
+    EXPECT_EQ(e.CaretRect.x, e.X + TextWidthOf("abc") + 5);
+    EXPECT_FALSE(e.SetFocus(true));  // no change, nothing fires
+    for (SDLKey k : {SDLK_TAB, SDLK_RETURN, SDLK_ESCAPE, SDLK_KP_ENTER})
+        EXPECT_TRUE(e.HandleEvent(KeyDown(k, 0))) << k;
+    for (SDLKey k : {SDLK_DELETE, SDLK_HOME, SDLK_PAGEDOWN, SDLK_LSHIFT, SDLK_RALT, SDLK_LEFT})
+        EXPECT_FALSE(e.HandleEvent(KeyDown(k, 0))) << k;
+    EXPECT_EQ(e.Text, "abc");
+    EXPECT_TRUE(e.SetFocus(false));
+    EXPECT_EQ(entered, std::vector<int>({4}));
+    e.SetText("");
+    e.SetFocus(true);
+    e.SetFocus(false);  // empty: leaves silently
+    EXPECT_EQ(entered.size(), 1u);
+    e.SetEnabled(false);
+    EXPECT_FALSE(e.MouseDown(e.X + 2, e.Y + 2, 1));
+}
+
+TEST_F(InputsTest, EditFieldAsIntegerTable) {
+    struct Case {
+        std::string text;
+        int32_t value;
+        bool logged;
+    } cases[] = {{"", 0, true},           {"12a", 0, true},         {"2147483647", 2147483647, false},
+                 {"2147483648", 0, true}, {"-5", -5, false},        {"0", 0, false},
+                 {"+7", 7, false},        {" 1", 0, true}};
+    for (const Case& c : cases) {
+        StartLog();
+        TLEdit e(nullptr, nullptr, 400);
+        e.Place(0, 0, emAny, c.text);
+        EXPECT_EQ(e.AsInteger(), c.value) << c.text;
+        const auto lines = LogLines();
+        const bool logged =
+            std::find(lines.begin(), lines.end(), "ERROR: Cannot convert text to numeric") != lines.end();
+        EXPECT_EQ(logged, c.logged) << c.text;
+    }
+}
+
+TEST_F(InputsTest, ImageToggleStepsAndPassesTheButton) {
+    std::vector<int> clicks;
+    TLBitList t({Gfx + "toggle0.png", Gfx + "toggle1.png"}, nullptr);
+    t.OnClick = [&](uint8_t b) { clicks.push_back(b); };
+    t.Place(100, 100);
+    EXPECT_EQ(t.W, 24);
+    std::vector<int> shown;
+    for (uint8_t b : {1, 3, 1}) {
+        EXPECT_TRUE(t.MouseDown(t.X + 1, t.Y + 1, b));
+        shown.push_back(t.Index);
+    }
+    EXPECT_EQ(shown, std::vector<int>({1, 0, 1}));
+    EXPECT_EQ(clicks, std::vector<int>({1, 3, 1}));
+    t.Reset();
+    EXPECT_EQ(t.Index, 0);
+    t.SetEnabled(false);
+    EXPECT_FALSE(t.MouseDown(t.X + 1, t.Y + 1, 1));
+}
+
+TEST_F(InputsTest, ImageToggleWithMissingImageStillWorks) {
+    std::vector<std::string> shown;
+    auto saved = ShowMessageProc;
+    ShowMessageProc = [&](uint8_t level, const std::string& t, bool logIt) {
+        if (level == 2 && logIt) shown.push_back(t);
+    };
+    TLBitList t({Gfx + "nothere.png", Gfx + "toggle1.png"}, nullptr);
+    ShowMessageProc = saved;
+    EXPECT_EQ(shown, std::vector<std::string>({"File not found: " + Gfx + "nothere.png"}));
+    t.Place(100, 100);
+    EXPECT_EQ(t.W, 24);  // sized by the image that is there
+    t.Draw();            // the empty entry draws nothing
+    t.Next();
+    t.Draw();
+}
+
+}  // namespace
+}  // namespace zf::kittest
