@@ -27,16 +27,18 @@ bool IsPlainFileName(const std::string& name) {
          name.find('\\') == std::string::npos;
 }
 
-// The graphic of a rooms-folder file, shared through the game's cache.
-TLGraphic* RoomGraphic(const std::string& key) {
+// The graphic of a rooms-folder file, shared through the game's cache. The
+// cache is keyed by the full path, so a room picture and a bullet picture of
+// one file name stay apart.
+TLGraphic* RoomGraphic(const std::string& name) {
   TRepository& cache = *CurrentGame->Repository;
-  int index = cache.IndexOf(key);
+  const std::string path = RoomsDir() + name;
+  int index = cache.IndexOf(path);
   if (index >= 0) return cache.Items(index);
-  const std::string path = RoomsDir() + key;
   if (!FileExists(path)) throw std::runtime_error("Level image not found: " + path);
   TLGraphic* graphic = Blitter ? Blitter->LoadGraphic(path) : nullptr;
   if (!graphic) throw std::runtime_error("Level image could not be loaded: " + path);
-  cache.Add(key, graphic);
+  cache.Add(path, graphic);
   return graphic;
 }
 

@@ -160,6 +160,7 @@ class WorldTest : public ::testing::Test {
   void Cleanup() {
     game.reset();
     CurrentGame = nullptr;
+    if (!blitter) return;  // never prepared (a skipped test)
     for (int i = 1; i <= 4; ++i) EffectImages[i] = nullptr;
     PowerupImage = nullptr;
     for (int i = 1; i <= 5; ++i) WeaponIcons[i] = TWeaponIcon{};
