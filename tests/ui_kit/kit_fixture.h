@@ -116,7 +116,9 @@ public:
     static inline std::function<void()> OnIdle;  // when the queue runs dry
     static inline uint32_t Now = 1000;
 
-    static void SetUpTestSuite() {
+    // Once for the test program (KitEnvironment): the run tree, the screen,
+    // the font and the recording sound player.
+    static void SetUpKit() {
         GTEST_FLAG_SET(death_test_style, "threadsafe");
         ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER), 0) << SDL_GetError();
         char pattern[] = "/tmp/zf_uikit_XXXXXX";
@@ -140,8 +142,12 @@ public:
         for (int i = 0; i < 11; ++i) SoundList->Add(new TLSound(nullptr, std::to_string(i)));
     }
 
-    static void TearDownTestSuite() {
+    static void TearDownKit() {
         Blitter->FreeFont(ScreenFont);
+        Blitter->FreeGraphic(Screen);
+        Screen = nullptr;
+        Blitter = nullptr;
+        FreeCurrentBlitter();
         delete SoundList;
         SoundList = nullptr;
         Beeper = nullptr;
@@ -149,6 +155,7 @@ public:
         Sounds = nullptr;
         std::error_code ec;
         fs::remove_all(Root, ec);
+        SDL_Quit();
     }
 
     // Folders under Gfx: "btn8" 8 button frames, "btn3" 3, "gap" 0..2 and 4,
@@ -231,6 +238,12 @@ public:
     }
 
     static void ClearScreen() { Blitter->FillRect(Screen, nullptr, 0); }
+};
+
+class KitEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override { KitFixture::SetUpKit(); }
+    void TearDown() override { KitFixture::TearDownKit(); }
 };
 
 }  // namespace zf::kittest
