@@ -20,15 +20,15 @@ using test::WriteFile;
 
 const std::string GameExe = std::string(ZF_GAME_DIR) + "/zorbinfray";
 
-struct Run {
+struct GameRun {
     pid_t pid = -1;
     std::string errFile;
 };
 
 // Starts Exe with HOME and XDG_CONFIG_HOME inside Home and the dummy SDL
 // drivers; standard error goes to a file in Home.
-Run Start(const std::string& exe, const TempDir& home, const char* videoDriver = "dummy") {
-    Run r;
+GameRun Start(const std::string& exe, const TempDir& home, const char* videoDriver = "dummy") {
+    GameRun r;
     r.errFile = home / "stderr.txt";
     r.pid = fork();
     if (r.pid == 0) {
@@ -85,7 +85,7 @@ std::string LonelyGame(const TempDir& home) {
 TEST(GameProcess, ClosingTheWindowEndsInOrderWithExitCodeZero) {
     ASSERT_TRUE(FileExists(GameExe));
     TempDir home;
-    const Run run = Start(GameExe, home);
+    const GameRun run = Start(GameExe, home);
     const std::string log = UserDir(home) + "zorbinfray.log";
     // once the video has started, SDL turns SIGTERM into a close request
     ASSERT_TRUE(WaitForText(log, "Video driver: ", 20)) << ReadFile(run.errFile);
@@ -108,7 +108,7 @@ TEST(GameProcess, StartUpFailuresEndWithANonZeroCodeAndSayWhy) {
     {
         // no default configuration beside the executable
         TempDir home;
-        const Run run = Start(LonelyGame(home), home);
+        const GameRun run = Start(LonelyGame(home), home);
         const int status = WaitFor(run.pid, 20);
         ASSERT_TRUE(status != -1 && WIFEXITED(status));
         EXPECT_NE(WEXITSTATUS(status), 0);
@@ -122,7 +122,7 @@ TEST(GameProcess, StartUpFailuresEndWithANonZeroCodeAndSayWhy) {
         ForceDirectories(UserDir(home));
         WriteFile(UserDir(home) + "CONFIG_VERSION", "1.1.0");
         WriteFile(UserDir(home) + "config.xml", "<CONFIG><Options></CONFIG>");
-        const Run run = Start(exe, home);
+        const GameRun run = Start(exe, home);
         const int status = WaitFor(run.pid, 20);
         ASSERT_TRUE(status != -1 && WIFEXITED(status));
         EXPECT_NE(WEXITSTATUS(status), 0);
@@ -136,7 +136,7 @@ TEST(GameProcess, StartUpFailuresEndWithANonZeroCodeAndSayWhy) {
         TempDir home;
         const std::string exe = LonelyGame(home);
         WriteFile(home / "game/config.xml", "<CONFIG/>");
-        const Run run = Start(exe, home, "no-such-driver");
+        const GameRun run = Start(exe, home, "no-such-driver");
         const int status = WaitFor(run.pid, 20);
         ASSERT_TRUE(status != -1 && WIFEXITED(status));
         EXPECT_NE(WEXITSTATUS(status), 0);
