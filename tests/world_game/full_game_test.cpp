@@ -1,0 +1,117 @@
+// Five computer players fight on every shipped level until the frag limit
+// ends the game and the final scores show. The clock is ours: the games run
+// as fast as the machine allows and are the same for the same seed.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <string>
+#include <vector>
+
+#include "shell/random.h"
+#include "tools/playgame/playrig.h"
+#include "world/clock.h"
+#include "world/mainwindow.h"
+#include "world/player.h"
+#include "world/scoreboard.h"
+
+namespace zf {
+namespace {
+
+constexpr uint16_t kFragLimit = 5;
+// Game time after which a game that has not ended counts as stuck.
+constexpr uint32_t kMaxGameMs = 20 * 60 * 1000;
+
+class RigEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        char dir[] = "/tmp/zf_world_game_XXXXXX";
+        ASSERT_NE(mkdtemp(dir), nullptr);
+        playrig::TRigOptions o;
+        o.GameDir = ZF_GAME_DIR;
+        o.ConfigDir = dir;
+        ASSERT_TRUE(playrig::StartRig(o));
+    }
+    void TearDown() override { playrig::StopRig(); }
+};
+
+const auto* const rig = ::testing::AddGlobalTestEnvironment(new RigEnvironment);
+
+struct Outcome {
+    std::vector<uint16_t> scores;
+    uint32_t steps = 0;
+    int deaths = 0;
+    bool limitReached = false;
+    bool finalShown = false;
+    bool stuck = false;
+    bool operator==(const Outcome& o) const {
+        return scores == o.scores && steps == o.steps && deaths == o.deaths;
+    }
+};
+
+Outcome Play(const std::string& level, uint32_t seed) {
+    Outcome out;
+    uint32_t clock = 5000;
+    const uint32_t start = clock;
+    bool keyPushed = false;
+    TMainWindow* game = nullptr;
+    SetGameTickSource([&] { return clock; });
+    SetWorldDelay([&](uint32_t ms) {
+        clock += ms;
+        if (!game) return;
+        if (!game->EndGame && clock - start > kMaxGameMs) {
+            out.stuck = true;
+            game->EndGame = true;
+        }
+        // The final scores are up: a key closes them once their wait is over.
+        if (game->EndGame && game->ScoreBoard && game->ScoreBoard->Visible && !keyPushed) {
+            out.finalShown = true;
+            SDL_Event e{};
+            e.type = SDL_KEYDOWN;
+            e.key.keysym.sym = SDLK_SPACE;
+            SDL_PushEvent(&e);
+            keyPushed = true;
+        }
+    });
+    RandSeed(seed);
+    GameSetup = playrig::MakeSetup(0, 5, kFragLimit);
+    game = new TMainWindow();
+    const bool started = game->StartGame(level, GameSetup);
+    EXPECT_TRUE(started) << level << ": " << game->EndMessage;
+    if (started) {
+        game->GameLoop();
+        for (int i = 0; i < game->PlayerCount; ++i)
+            out.scores.push_back(game->ScoreBoard->GetScore(static_cast<uint8_t>(i)).Score);
+        out.steps = game->FrameCounter;
+        out.limitReached = game->ScoreBoard->LimitReached;
+        for (uint16_t s : out.scores) out.deaths += s;
+    }
+    delete game;
+    game = nullptr;
+    SetWorldDelay({});
+    SetGameTickSource({});
+    return out;
+}
+
+TEST(FullGames, FiveComputerPlayersFightToTheFragLimitOnEveryLevel) {
+    const std::vector<std::string> levels = playrig::ShippedLevels();
+    ASSERT_FALSE(levels.empty()) << "no level files in " << ZF_GAME_DIR;
+    for (const std::string& level : levels) {
+        SCOPED_TRACE(level);
+        const Outcome first = Play(level, 4242);
+        EXPECT_FALSE(first.stuck);
+        EXPECT_TRUE(first.limitReached);
+        EXPECT_TRUE(first.finalShown);
+        ASSERT_EQ(first.scores.size(), 5u);
+        uint16_t best = 0;
+        for (uint16_t s : first.scores) best = std::max(best, s);
+        EXPECT_GE(best, kFragLimit);
+        const Outcome again = Play(level, 4242);
+        EXPECT_EQ(again, first) << "the same seed gave another game";
+        std::string line = level.substr(level.rfind('/') + 1) + ": " + std::to_string(first.steps) + " steps, scores";
+        for (uint16_t s : first.scores) line += " " + std::to_string(s);
+        std::printf("%s\n", line.c_str());
+    }
+}
+
+}  // namespace
+}  // namespace zf
