@@ -274,7 +274,7 @@ void Drip(Loop& out, size_t at, float hz, float gain, float pan) {
   PanGains(pan, gl, gr);
   for (size_t k = 0; k < n; ++k) {
     float t = static_cast<float>(k) / kSr;
-    float f = hz * (1.0f + 1.6f * (1.0f - std::exp(-t / 0.012f)));
+    float f = hz * (1.0f + 1.2f * (1.0f - std::exp(-t / 0.012f)));
     float env = std::min(1.0f, t / 0.0015f) * std::exp(-t / 0.028f);
     float v = osc.Sine(f) * env * gain;
     out.Add(at + k, v * gl, v * gr);

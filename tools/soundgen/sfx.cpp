@@ -182,42 +182,51 @@ Mono GiggleLow() {
   return Voice(s, 0.72, 53, 0.1f);
 }
 
-Mono ScreamFalling() {
-  Mono m = Make(0.95);
-  Rng rng(61);
-  Osc src, sub;
+// A held cry: a buzzy source sliding along a pitch curve through moving
+// formants. source(t, hz, rng) makes the buzz, env(t) shapes it.
+template <typename Pitch, typename Vowels, typename Source, typename Env>
+Mono Cry(double seconds, uint64_t seed, float drive, Pitch pitchAt, Vowels vowelAt, Source source,
+         Env envAt) {
+  Mono m = Make(seconds);
+  Rng rng(seed);
   Formants fo;
   for (size_t k = 0; k < m.size(); ++k) {
     float t = T(k);
-    float hz = t < 0.1f ? Lerp(620.0f, 780.0f, t / 0.1f) : 780.0f * std::pow(0.3f, (t - 0.1f) / 0.8f);
-    float depth = 0.01f + 0.05f * Clamp01(t / 0.8f);
-    hz *= 1.0f + depth * std::sin(2.0f * kPi * 7.5f * t);
-    Vowel v = Mix(kA, kO, Clamp01((t - 0.2f) / 0.6f));
-    float s = src.Saw(hz) * 0.6f + sub.Pulse(hz, 0.35f) * 0.4f + rng.Bi() * 0.18f;
-    float env = std::min(1.0f, t / 0.03f) * (t < 0.65f ? 1.0f : std::exp(-(t - 0.65f) / 0.09f));
-    m.s[k] = SoftClip(2.4f * fo.Step(s, v.f1, v.f2, v.f3) * env);
+    Vowel v = vowelAt(t);
+    m.s[k] = SoftClip(drive * fo.Step(source(pitchAt(t), rng), v.f1, v.f2, v.f3) * envAt(t));
   }
   FadeTail(m, 0.03);
   return m;
 }
 
+// "Aaaah-oh": up a little, then a long fall with a widening wobble.
+Mono ScreamFalling() {
+  Osc saw, pulse;
+  return Cry(
+      0.95, 61, 2.4f,
+      [](float t) {
+        float hz = t < 0.1f ? Lerp(620.0f, 780.0f, t / 0.1f) : 780.0f * std::pow(0.3f, (t - 0.1f) / 0.8f);
+        float depth = 0.01f + 0.05f * Clamp01(t / 0.8f);
+        return hz * (1.0f + depth * std::sin(2.0f * kPi * 7.5f * t));
+      },
+      [](float t) { return Mix(kA, kO, Clamp01((t - 0.2f) / 0.6f)); },
+      [&](float hz, Rng& rng) { return saw.Saw(hz) * 0.6f + pulse.Pulse(hz, 0.35f) * 0.4f + rng.Bi() * 0.18f; },
+      [](float t) { return std::min(1.0f, t / 0.03f) * (t < 0.65f ? 1.0f : std::exp(-(t - 0.65f) / 0.09f)); });
+}
+
+// "Yee-owww": a yelp up to a squeak, then all the way down.
 Mono ScreamYelp() {
-  Mono m = Make(0.8);
-  Rng rng(67);
-  Osc src, sub;
-  Formants fo;
-  for (size_t k = 0; k < m.size(); ++k) {
-    float t = T(k);
-    float hz = t < 0.12f ? 420.0f * std::pow(2.7f, t / 0.12f)
-                         : 1130.0f * std::pow(0.17f, Clamp01((t - 0.12f) / 0.55f));
-    hz *= 1.0f + 0.025f * std::sin(2.0f * kPi * 9.0f * t);
-    Vowel v = t < 0.12f ? Mix(kI, kA, t / 0.12f) : Mix(kA, kU, Clamp01((t - 0.2f) / 0.45f));
-    float s = src.Pulse(hz, 0.25f) * 0.7f + sub.Saw(hz * 0.5f) * 0.3f + rng.Bi() * 0.12f;
-    float env = std::min(1.0f, t / 0.015f) * (t < 0.55f ? 1.0f : std::exp(-(t - 0.55f) / 0.07f));
-    m.s[k] = SoftClip(2.2f * fo.Step(s, v.f1, v.f2, v.f3) * env);
-  }
-  FadeTail(m, 0.03);
-  return m;
+  Osc pulse, saw;
+  return Cry(
+      0.8, 67, 2.2f,
+      [](float t) {
+        float hz = t < 0.12f ? 420.0f * std::pow(2.7f, t / 0.12f)
+                             : 1130.0f * std::pow(0.17f, Clamp01((t - 0.12f) / 0.55f));
+        return hz * (1.0f + 0.025f * std::sin(2.0f * kPi * 9.0f * t));
+      },
+      [](float t) { return t < 0.12f ? Mix(kI, kA, t / 0.12f) : Mix(kA, kU, Clamp01((t - 0.2f) / 0.45f)); },
+      [&](float hz, Rng& rng) { return pulse.Pulse(hz, 0.25f) * 0.7f + saw.Saw(hz * 0.5f) * 0.3f + rng.Bi() * 0.12f; },
+      [](float t) { return std::min(1.0f, t / 0.015f) * (t < 0.55f ? 1.0f : std::exp(-(t - 0.55f) / 0.07f)); });
 }
 
 Mono HoverTick() {

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace zf::soundgen {
 
@@ -65,8 +66,12 @@ Stereo Finish(Song& song, const SongMix& m) {
   const std::pair<Loop*, float> levels[] = {{&song.drums, m.drums}, {&song.bass, m.bass},
                                             {&song.keys, m.keys},   {&song.lead, m.lead},
                                             {&song.fx, m.fx}};
-  for (auto [bus, gain] : levels) {
+  const char* solo = std::getenv("ZF_SOUNDGEN_SOLO");  // mixing aid: hear one bus alone
+  const char* names[] = {"drums", "bass", "keys", "lead", "fx"};
+  for (size_t b = 0; b < 5; ++b) {
+    auto [bus, gain] = levels[b];
     float g = DbGain(gain);
+    if (solo && std::string(solo) != names[b]) g = 0.0f;
     for (size_t i = 0; i < n; ++i) {
       bus->l[i] *= g;
       bus->r[i] *= g;
@@ -95,6 +100,9 @@ Stereo Finish(Song& song, const SongMix& m) {
     send.r[i] += echoIn.r[i] * 0.35f;
   }
   ProcessCircular(send, preroll, [&](Stereo& s) { s = Reverb(s, m.reverb); });
+  if (std::getenv("ZF_SOUNDGEN_LEVELS"))
+    std::fprintf(stderr, "%5.0f bpm  echo %6.1f  room %6.1f dB\n", static_cast<double>(song.bpm), RmsDb(echoIn),
+                 RmsDb(send));
 
   Loop master(n);
   for (auto [bus, gain] : levels) master.Mix(*bus, 1.0f);

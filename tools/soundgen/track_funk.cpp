@@ -23,7 +23,7 @@ Stereo GrateFunkTrack() {
   };
   auto voicing = [&](int bar) -> std::vector<int> {
     if (section(bar) == 3) return bar < 22 ? std::vector<int>{4, 7, 11, 14} : std::vector<int>{4, 7, 10, 13};
-    return (bar / 2) % 2 == 0 ? std::vector<int>{7, 10, 14, 15} : std::vector<int>{4, 7, 10, 14};
+    return (bar / 2) % 2 == 0 ? std::vector<int>{3, 7, 10, 14} : std::vector<int>{4, 7, 10, 14};
   };
 
   // Drums: kick on one, the "a" of two and the "and" of three; ghosted snare.
@@ -123,7 +123,7 @@ Stereo GrateFunkTrack() {
     auto v = voicing(bar);
     for (auto [st, g] : clavA)
       for (size_t i = 0; i < 3; ++i)
-        SynthNote(s.keys, s.At(bar, static_cast<float>(st)), s.Steps(0.5f), rootOf(bar) + 24.0f + static_cast<float>(v[i + 1]),
+        SynthNote(s.keys, s.At(bar, static_cast<float>(st)), s.Steps(0.5f), rootOf(bar) + 24.0f + static_cast<float>(v[i]),
                   0.045f * g, (i == 0 ? -0.3f : 0.3f), clav, static_cast<uint64_t>(bar * 50 + st * 3 + static_cast<int>(i)));
   }
 
@@ -151,7 +151,7 @@ Stereo GrateFunkTrack() {
     for (int h = 0; h < 3; ++h) {
       if (bar % 2 == 1 && h == 1) continue;
       for (size_t i = 0; i < v.size(); ++i)
-        SynthNote(s.keys, s.At(bar, hits[h][0]), s.Steps(hits[h][1]), rootOf(bar) + 24.0f + static_cast<float>(v[i]),
+        SynthNote(s.keys, s.At(bar, hits[h][0]), s.Steps(hits[h][1]), rootOf(bar) + 36.0f + static_cast<float>(v[i]),
                   0.04f, 0.0f, horn, static_cast<uint64_t>(7000 + bar * 20 + h * 5 + static_cast<int>(i)));
     }
   }
@@ -229,7 +229,7 @@ Stereo GrateFunkTrack() {
   SongMix mix;
   mix.bass = 5.0f;
   mix.keys = 11.0f;
-  mix.lead = 10.0f;
+  mix.lead = 11.5f;
   mix.reverbKeys = 0.2f;
   mix.reverbLead = 0.22f;
   mix.reverbDrums = 0.07f;

@@ -93,7 +93,7 @@ Stereo MenuTheme() {
     const int bar = c * 2;
     if (bar >= 4) {
       for (int i = 0; i < 4; ++i) {
-        float note = roots[c] + static_cast<float>(shapes[static_cast<size_t>(shapeOf[c])][static_cast<size_t>(i)]) + (i == 0 ? 12.0f : 0.0f);
+        float note = roots[c] + 12.0f + static_cast<float>(shapes[static_cast<size_t>(shapeOf[c])][static_cast<size_t>(i)]) + (i == 0 ? 12.0f : 0.0f);
         SynthNote(s.keys, s.At(bar, 0), s.Steps(31.0f), note, 0.055f, 0.0f, pad, 100 + c * 4 + i);
       }
       if (bar >= 8)
@@ -130,7 +130,7 @@ Stereo MenuTheme() {
     int count = bar < 4 ? 2 : (bar < 16 ? 3 : 2);
     for (int d = 0; d < count; ++d) {
       float step = static_cast<float>(rng.Below(16)) + rng.Uni() * 0.5f;
-      float hz = 700.0f + rng.Uni() * 1300.0f;
+      float hz = 500.0f + rng.Uni() * 800.0f;
       float pan = rng.Bi() * 0.8f;
       Drip(s.fx, s.At(bar, step), hz, 0.5f, pan);
       if (rng.Uni() < 0.35f) Drip(s.fx, s.At(bar, step) + Samples(0.07), hz * 1.3f, 0.25f, pan);
@@ -164,7 +164,7 @@ Stereo MenuTheme() {
   mix.fx = 6.0f;
   mix.reverbKeys = 0.5f;
   mix.reverbLead = 0.7f;
-  mix.reverbFx = 1.2f;
+  mix.reverbFx = 0.6f;
   mix.reverbDrums = 0.3f;
   mix.delayLead = 0.45f;
   mix.delayFx = 0.6f;

@@ -244,14 +244,14 @@ Stereo OverflowTrack() {
   for (const N& n : phrase)
     if (n.bar < 3) leadNotes.push_back({s.At(16 + n.bar, n.step), s.Steps(n.len - 0.15f), n.note, 0.0f, n.slide});
   addPhrase(19, answer, 0);
-  addPhrase(24, phrase, 12);
+  addPhrase(24, phrase, 0);
   addPhrase(28, phrase, 12);
   Line(s.lead, leadNotes, 0.16f, leadP);
 
   SongMix mix;
   mix.bass = 7.0f;
   mix.keys = 13.0f;
-  mix.lead = 11.0f;
+  mix.lead = 12.5f;
   mix.fx = 0.0f;
   mix.reverbKeys = 0.25f;
   mix.reverbLead = 0.25f;

@@ -89,7 +89,7 @@ Stereo PumpStationTrack() {
       if (a.rest) continue;
       bool lastOfBar = a.step == 15;
       acidNotes.push_back({s.At(bar, static_cast<float>(a.step)), s.Steps(a.slide && !lastOfBar ? 1.05f : 0.55f),
-                           rootOf(bar) - 12.0f + a.off, a.accent, a.slide && !lastOfBar});
+                           rootOf(bar) + a.off, a.accent, a.slide && !lastOfBar});
     }
   }
   LineParams acidP;
@@ -238,7 +238,7 @@ Stereo PumpStationTrack() {
   SongMix mix;
   mix.bass = 3.0f;
   mix.keys = 15.0f;
-  mix.lead = 12.0f;
+  mix.lead = 13.5f;
   mix.reverbKeys = 0.3f;
   mix.reverbLead = 0.3f;
   mix.reverbDrums = 0.08f;
