@@ -46,6 +46,8 @@ TLGraphic* RenderUiText(const std::string& text, TLColor color);
 void FreeUiGraphic(TLGraphic*& g);
 // Blits a whole graphic (null draws nothing) onto Screen at (x, y).
 void BlitAt(TLGraphic* g, int32_t x, int32_t y);
+// The colour as FillRect takes it.
+inline uint32_t PackedColor(TLColor c) { return PackColor(c.R, c.G, c.B); }
 // Fills a rectangle of Screen (a copy is handed on; r stays as it is).
 void FillScreenRect(const TLRect& r, uint32_t color);
 

@@ -12,13 +12,6 @@ namespace zf {
 
 namespace {
 
-TLGraphic* LoadImageFile(const std::string& file) {
-    if (!FileExists(file)) FrameFileMissing(file);
-    return Blitter->LoadGraphic(file);
-}
-
-uint32_t Packed(TLColor c) { return PackColor(c.R, c.G, c.B); }
-
 // Removes the last UTF-8 character: its continuation bytes and the byte before
 // them, never reaching before the start of the text.
 void DropLastChar(std::string& s) {
@@ -53,7 +46,7 @@ TLProgressBar::TLProgressBar(TLPositionEvent onChange, const std::string& knobFi
     BarLength = ScaleX(200);
     BarHeight = std::max<int16_t>(ScaleY(5), 1);
     BackColor = TLColor{0, 200, 0, 0};
-    Knob = LoadImageFile(knobFile);
+    Knob = LoadKitImage(knobFile);
     if (list) list->Add(this);
 }
 
@@ -94,7 +87,7 @@ void TLProgressBar::Draw() {
     if (!Visible) return;
     FillScreenRect(BarRect, PackColor(50, 50, 50));
     if (Position > 0)
-        FillScreenRect(MakeRect(BarRect.x, BarRect.y, Position, BarRect.h), Packed(BackColor));
+        FillScreenRect(MakeRect(BarRect.x, BarRect.y, Position, BarRect.h), PackedColor(BackColor));
     if (Knob) BlitAt(Knob, BarRect.x + Position - Knob->Width / 2, Y);
     CaptionLabel->Draw();
 }
@@ -103,8 +96,8 @@ void TLProgressBar::Draw() {
 
 TLCheckBox::TLCheckBox(TLWidgetEvent onChange, const std::string& folder, TLWidGetList* list)
     : CaptionLabel(std::make_unique<TLLabel>(nullptr)), OnChange(std::move(onChange)) {
-    OnImage = LoadImageFile(folder + "checkon.png");
-    OffImage = LoadImageFile(folder + "checkoff.png");
+    OnImage = LoadKitImage(folder + "checkon.png");
+    OffImage = LoadKitImage(folder + "checkoff.png");
     if (list) list->Add(this);
 }
 
@@ -273,8 +266,8 @@ bool TLEdit::MouseDown(int16_t x, int16_t y, uint8_t) { return Enabled && IsInsi
 
 void TLEdit::Draw() {
     if (!Visible) return;
-    FillScreenRect(Rect(), Packed(BackColor));
-    if (Focused) FillScreenRect(CaretRect, Packed(Color));
+    FillScreenRect(Rect(), PackedColor(BackColor));
+    if (Focused) FillScreenRect(CaretRect, PackedColor(Color));
     if (!Text.empty() && TextGraphic) BlitAt(TextGraphic, X + PadLeft, Y + PadTop);
 }
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "platform/osfiles.h"
 #include "shell/scaling.h"
 #include "shell/texts.h"
 #include "ui/widgets.h"
@@ -10,13 +9,6 @@
 namespace zf {
 
 namespace {
-
-TLGraphic* LoadArrow(const std::string& file) {
-    if (!FileExists(file)) FrameFileMissing(file);
-    return Blitter->LoadGraphic(file);
-}
-
-uint32_t Packed(TLColor c) { return PackColor(c.R, c.G, c.B); }
 
 uint16_t Shrunk(uint16_t h, uint16_t by) { return h > by ? static_cast<uint16_t>(h - by) : 0; }
 
@@ -66,8 +58,13 @@ uint16_t TLTextList::WidestText() const {
     return w;
 }
 
-void TLTextList::FireSelect() {
+void TLTextList::SelectRow(int32_t row) {
+    ItemIndex = std::clamp(row, 0, Count() - 1);
     if (OnSelect) OnSelect(static_cast<uint8_t>(ItemIndex & 0xFF));
+}
+
+bool TLTextList::NothingToDraw() const {
+    return !Visible || Count() == 0 || ItemIndex < 0 || ItemIndex >= Count();
 }
 
 int32_t TLTextList::AddItem(const std::string& text, void* obj) {
@@ -97,7 +94,7 @@ void TLTextList::RemoveObject(void* obj) {
 void TLTextList::Remove(const std::string& text) {
     for (int32_t i = 0; i < Count(); ++i) {
         if (Items[static_cast<size_t>(i)].Text == text) {
-            TLTextList::Delete(i);
+            Delete(i);
             return;
         }
     }
@@ -141,17 +138,16 @@ bool TLTextList::MouseDown(int16_t x, int16_t y, uint8_t) {
     if (Count() == 0) return false;
     const int32_t lh = LineHeight();
     const int32_t row = lh > 0 ? (y - Y) / lh : 0;
-    ItemIndex = std::clamp(row, 0, Count() - 1);
-    FireSelect();
+    SelectRow(row);
     return true;
 }
 
 void TLTextList::Draw() {
-    if (!Visible || Count() == 0 || ItemIndex < 0 || ItemIndex >= Count()) return;
+    if (NothingToDraw()) return;
     const int32_t lh = LineHeight();
     for (int32_t i = 0; i < Count(); ++i) BlitAt(ItemGraphics[static_cast<size_t>(i)], X, Y + i * lh);
     FillScreenRect(MakeRect(X, static_cast<int16_t>(Y + ItemIndex * lh), W, static_cast<uint16_t>(lh)),
-                   Packed(BackColor));
+                   PackedColor(BackColor));
     BlitAt(ItemGraphics[static_cast<size_t>(ItemIndex)], X, Y + ItemIndex * lh);
 }
 
@@ -159,9 +155,9 @@ void TLTextList::Draw() {
 
 TLTextListWSC::TLTextListWSC(TLWidgetEvent onSelect, const std::string& path, TLWidGetList* list)
     : TLTextList(std::move(onSelect), nullptr) {
-    Arrows[0] = LoadArrow(path + "arrowup.png");
-    Arrows[1] = LoadArrow(path + "arrowmiddle.png");
-    Arrows[2] = LoadArrow(path + "arrowdown.png");
+    Arrows[0] = LoadKitImage(path + "arrowup.png");
+    Arrows[1] = LoadKitImage(path + "arrowmiddle.png");
+    Arrows[2] = LoadKitImage(path + "arrowdown.png");
     if (list) list->Add(this);
 }
 
@@ -247,15 +243,6 @@ void TLTextListWSC::Delete(int32_t index) {
     if (RemoveRow(index)) FitAfterRemoval();
 }
 
-void TLTextListWSC::Remove(const std::string& text) {
-    for (int32_t i = 0; i < Count(); ++i) {
-        if (Items[static_cast<size_t>(i)].Text == text) {
-            Delete(i);
-            return;
-        }
-    }
-}
-
 void TLTextListWSC::Clear() {
     TLTextList::Clear();
     TopIndex = 0;
@@ -271,8 +258,7 @@ bool TLTextListWSC::MouseDown(int16_t x, int16_t y, uint8_t button) {
             const int32_t lh = LineHeight();
             const int32_t row = TopIndex + (lh > 0 ? (y - Y) / lh : 0);
             // the bottom edge belongs to the last visible row, never to a hidden one
-            ItemIndex = std::clamp(row, TopIndex, std::min(BottomIndex, Count()) - 1);
-            FireSelect();
+            SelectRow(std::clamp(row, TopIndex, std::min(BottomIndex, Count()) - 1));
             return true;
         }
         const int32_t kh = KnobHeight();
@@ -301,7 +287,7 @@ int32_t TLTextListWSC::KnobY() const {
 }
 
 void TLTextListWSC::Draw() {
-    if (!Visible || Count() == 0 || ItemIndex < 0 || ItemIndex >= Count()) return;
+    if (NothingToDraw()) return;
     const int32_t up = UpWidth();
     const int32_t lh = LineHeight();
     if (Count() > Rows) {
@@ -321,7 +307,7 @@ void TLTextListWSC::Draw() {
         FillScreenRect(MakeRect(static_cast<int16_t>(X + up), static_cast<int16_t>(by),
                                 static_cast<uint16_t>(std::max<int32_t>(W - up, 0)),
                                 static_cast<uint16_t>(lh)),
-                       Packed(BackColor));
+                       PackedColor(BackColor));
         BlitAt(ItemGraphics[static_cast<size_t>(ItemIndex)], X + up, by);
     }
 }
@@ -405,15 +391,6 @@ void TLHorizontalTextList::Delete(int32_t index) {
     if (RemoveRow(index)) W = static_cast<uint16_t>(Count() * Cell());
 }
 
-void TLHorizontalTextList::Remove(const std::string& text) {
-    for (int32_t i = 0; i < Count(); ++i) {
-        if (Items[static_cast<size_t>(i)].Text == text) {
-            Delete(i);
-            return;
-        }
-    }
-}
-
 void TLHorizontalTextList::Clear() {
     const uint16_t h = H;
     TLTextList::Clear();
@@ -424,13 +401,12 @@ bool TLHorizontalTextList::MouseDown(int16_t x, int16_t y, uint8_t) {
     if (!Enabled || !IsInside(x, y) || Count() == 0) return false;
     const int32_t cell = Cell();
     const int32_t index = cell > 0 ? (x - X) / cell : 0;
-    ItemIndex = std::clamp(index, 0, Count() - 1);
-    FireSelect();
+    SelectRow(index);
     return true;
 }
 
 void TLHorizontalTextList::Draw() {
-    if (!Visible || Count() == 0 || ItemIndex < 0 || ItemIndex >= Count()) return;
+    if (NothingToDraw()) return;
     const int32_t cell = Cell();
     for (int32_t i = 0; i < Count(); ++i) {
         TLGraphic* g = ItemGraphics[static_cast<size_t>(i)];
@@ -440,7 +416,7 @@ void TLHorizontalTextList::Draw() {
     const uint16_t h = sel ? static_cast<uint16_t>(sel->Height) : H;
     FillScreenRect(MakeRect(static_cast<int16_t>(X + ItemIndex * cell), Y,
                             static_cast<uint16_t>(cell), h),
-                   Packed(BackColor));
+                   PackedColor(BackColor));
     if (sel) BlitAt(sel, X + ItemIndex * cell + (cell - sel->Width) / 2, Y);
 }
 

@@ -32,6 +32,7 @@ public:
     virtual void SetItemIndex(int32_t index);
     virtual void Delete(int32_t index);
     virtual void RemoveObject(void* obj);
+    // Removes the first row with exactly this text (through Delete).
     virtual void Remove(const std::string& text);
     virtual void Clear();
     std::string GetText(int32_t index) const;
@@ -52,7 +53,10 @@ protected:
     bool RemoveRow(int32_t index);
     // The widest row text (0 for none).
     uint16_t WidestText() const;
-    void FireSelect();
+    // Selects the row (kept within the rows) and fires OnSelect.
+    void SelectRow(int32_t row);
+    // Invisible, empty or without a selected row.
+    bool NothingToDraw() const;
 };
 
 // A list with a fixed number of visible rows and a scroll column at its left
@@ -77,7 +81,6 @@ public:
     int32_t AddItem(const std::string& text, void* obj = nullptr) override;
     void SetItemIndex(int32_t index) override;
     void Delete(int32_t index) override;
-    void Remove(const std::string& text) override;
     void Clear() override;
     bool MouseDown(int16_t x, int16_t y, uint8_t button) override;
     void Draw() override;
@@ -117,7 +120,6 @@ public:
     int32_t Cell() const { return CellWidth + Spacing; }
     int32_t AddItem(const std::string& text, void* obj = nullptr) override;
     void Delete(int32_t index) override;
-    void Remove(const std::string& text) override;
     void Clear() override;
     bool MouseDown(int16_t x, int16_t y, uint8_t button) override;
     void Draw() override;

@@ -14,11 +14,6 @@ namespace {
 constexpr int SoundHover = 7;
 constexpr int SoundClick = 8;
 
-TLGraphic* LoadFrame(const std::string& file) {
-    if (!FileExists(file)) FrameFileMissing(file);
-    return Blitter->LoadGraphic(file);
-}
-
 // Replaces a caption picture: the old one goes first; an empty text keeps none.
 void RenderCaption(TLGraphic*& picture, const std::string& text, TLColor color) {
     FreeUiGraphic(picture);
@@ -54,6 +49,11 @@ std::string FrameFile(const std::string& path, const std::string& stem, int n) {
 }
 
 void FrameFileMissing(const std::string& file) { FatalError("ERROR: File not found: " + file); }
+
+TLGraphic* LoadKitImage(const std::string& file) {
+    if (!FileExists(file)) FrameFileMissing(file);
+    return Blitter->LoadGraphic(file);
+}
 
 // --- TLLabel
 
@@ -128,7 +128,7 @@ TLBitButton::TLBitButton(uint8_t id, TLWidgetEvent onClick, const std::string& p
     FrameCount = static_cast<uint8_t>(count);
     // join the list only once the frames are there: a fatal error above leaves
     // no half-built widget behind in it
-    for (int n = 0; n < count; ++n) Frames.push_back(LoadFrame(FrameFile(path, "button", n)));
+    for (int n = 0; n < count; ++n) Frames.push_back(LoadKitImage(FrameFile(path, "button", n)));
     W = static_cast<uint16_t>(Frames[0]->Width);
     H = static_cast<uint16_t>(Frames[0]->Height);
     if (list) list->Add(this);
@@ -233,11 +233,11 @@ TLDoubleButton::TLDoubleButton(uint8_t id, TLWidgetEvent onClick, const std::str
     if (k == 0) FrameFileMissing(FrameFile(path, "double0", 1));
     const int right = CountFrameFiles(path, "double1", 1);
     if (right < k) FrameFileMissing(FrameFile(path, "double1", right + 1));
-    TLGraphic* base = LoadFrame(path + "double00.png");
+    TLGraphic* base = LoadKitImage(path + "double00.png");
     for (int h = 0; h < 2; ++h) {
         Frames[h].push_back(base);
         for (int n = 1; n <= k; ++n)
-            Frames[h].push_back(LoadFrame(FrameFile(path, h == 0 ? "double0" : "double1", n)));
+            Frames[h].push_back(LoadKitImage(FrameFile(path, h == 0 ? "double0" : "double1", n)));
     }
     W = static_cast<uint16_t>(base->Width);
     H = static_cast<uint16_t>(base->Height);
@@ -358,7 +358,7 @@ TLSettingsButton::TLSettingsButton(uint8_t id, TLWidgetEvent onClick, const std:
     FrameCount = n;
     Frames.assign(static_cast<size_t>(n) + 1, nullptr);
     for (int i = 0; i <= n - 2; ++i)
-        Frames[static_cast<size_t>(i)] = LoadFrame(FrameFile(path, "button", i));
+        Frames[static_cast<size_t>(i)] = LoadKitImage(FrameFile(path, "button", i));
     Frames[static_cast<size_t>(n - 1)] = Frames[0];
     W = static_cast<uint16_t>(Frames[0]->Width);
     H = static_cast<uint16_t>(Frames[0]->Height);
@@ -457,7 +457,7 @@ TLAnimBlob::TLAnimBlob(const std::string& path, TLWidGetList* list) {
     const int c = CountFrameFiles(path, "anim", 0);
     // the last file found is not shown: at least two files make one frame
     if (c < 2) FrameFileMissing(FrameFile(path, "anim", c));
-    for (int n = 0; n <= c - 2; ++n) Frames.push_back(LoadFrame(FrameFile(path, "anim", n)));
+    for (int n = 0; n <= c - 2; ++n) Frames.push_back(LoadKitImage(FrameFile(path, "anim", n)));
     W = static_cast<uint16_t>(Frames[0]->Width);
     H = static_cast<uint16_t>(Frames[0]->Height);
     if (list) list->Add(this);

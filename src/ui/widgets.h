@@ -21,6 +21,9 @@ int CountFrameFiles(const std::string& path, const std::string& stem, int first)
 std::string FrameFile(const std::string& path, const std::string& stem, int n);
 // Ends the program: "ERROR: File not found: " + file (through FatalError).
 [[noreturn]] void FrameFileMissing(const std::string& file);
+// Loads a widget picture through Blitter; a missing file ends the program as
+// FrameFileMissing says.
+TLGraphic* LoadKitImage(const std::string& file);
 
 // A text at a fixed place.
 class TLLabel : public TLComponent {

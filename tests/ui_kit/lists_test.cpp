@@ -88,6 +88,14 @@ TEST_F(ListsTest, PlainListClicks) {
     EXPECT_EQ(l.GetText(0), "a much much longer row than before");
     EXPECT_EQ(l.GetText(9), "");
     l.Draw();
+    // empty rows (a nameless server, a blank line) render and draw nothing
+    const int at = l.AddItem("");
+    EXPECT_EQ(l.ItemGraphics[size_t(at)], nullptr);
+    l.SetItemIndex(at);
+    l.Draw();
+    l.SetText(0, "");
+    EXPECT_EQ(l.ItemGraphics[0], nullptr);
+    l.Draw();
 }
 
 TEST_F(ListsTest, ScrollingWindowTable) {
