@@ -102,6 +102,18 @@ TEST(GameProcess, ClosingTheWindowEndsInOrderWithExitCodeZero) {
     EXPECT_EQ(text.substr(0, head.size()), head);
     EXPECT_EQ(ReadFile(UserDir(home) + "CONFIG_VERSION"), "1.1.0\r\n");
     EXPECT_TRUE(FileExists(UserDir(home) + "config.xml"));
+
+    // The dummy driver has no OpenGL: the start falls back to the 2-D back
+    // end and the option, switched off, reaches the file at the end of the run.
+    const size_t use = text.find("STATUS: Use OpenGL: True\r\n");
+    const size_t error = text.find("ERROR: Error creating OpenGL context: ");
+    const size_t revert = text.find("WARNING: Reverting to SDL video backend\r\n");
+    ASSERT_NE(use, std::string::npos) << text;
+    EXPECT_LT(use, error);
+    EXPECT_LT(error, revert);
+    EXPECT_NE(revert, std::string::npos) << text;
+    const std::string saved = ReadFile(UserDir(home) + "config.xml");
+    EXPECT_NE(saved.find("OpenGL=\"False\""), std::string::npos) << saved;
 }
 
 TEST(GameProcess, StartUpFailuresEndWithANonZeroCodeAndSayWhy) {
