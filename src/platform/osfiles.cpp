@@ -109,7 +109,17 @@ bool ReadWholeFile(const std::string& path, std::string& contents) {
     return true;
 }
 
-bool WriteFileAtomic(const std::string& path, const std::string& contents, std::string& error) {
+bool WriteFileAtomic(const std::string& target, const std::string& contents, std::string& error) {
+    // A file that is a link (to a folder of dotfiles, say) is replaced where
+    // it really lives, so the link stays.
+    std::string path = target;
+    struct stat link;
+    if (lstat(target.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+        if (char* real = realpath(target.c_str(), nullptr)) {
+            path = real;
+            std::free(real);
+        }
+    }
     std::string tmpl = path + ".tmpXXXXXX";
     std::vector<char> name(tmpl.begin(), tmpl.end());
     name.push_back('\0');

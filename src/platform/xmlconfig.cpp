@@ -2,6 +2,7 @@
 
 #include <pugixml.hpp>
 
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <sstream>
@@ -32,6 +33,20 @@ bool SplitPath(const std::string& path, std::vector<std::string_view>& elements,
         elements.push_back(rest.substr(0, slash));
         rest.remove_prefix(slash + 1);
     }
+}
+
+// A name that can stand as an XML element or attribute name as it is. The
+// program's own names are letters and digits; anything else would make the
+// written file unreadable, so such a write is refused.
+bool IsPlainName(std::string_view name) {
+    if (name.empty()) return false;
+    const auto first = static_cast<unsigned char>(name[0]);
+    if (!(std::isalpha(first) || first == '_')) return false;
+    for (const char c : name) {
+        const auto b = static_cast<unsigned char>(c);
+        if (!(std::isalnum(b) || b == '_' || b == '-' || b == '.')) return false;
+    }
+    return true;
 }
 
 pugi::xml_node Child(pugi::xml_node parent, std::string_view name) {
@@ -150,7 +165,12 @@ bool TXMLConfig::GetValue(const std::string& path, bool def) const {
 void TXMLConfig::SetValue(const std::string& path, const std::string& value) {
     std::vector<std::string_view> elements;
     std::string_view attribute;
-    if (!SplitPath(path, elements, attribute)) return;
+    bool plain = SplitPath(path, elements, attribute) && IsPlainName(attribute);
+    for (std::string_view e : elements) plain = plain && IsPlainName(e);
+    if (!plain) {
+        PlatformLog(1, "Not storing a value under the unusable path \"" + path + "\"");
+        return;
+    }
     pugi::xml_node node = doc_->document_element();
     for (std::string_view e : elements) {
         pugi::xml_node c = Child(node, e);

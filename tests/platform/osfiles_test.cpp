@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
 
 #include "testutil.h"
@@ -104,6 +107,16 @@ TEST(OSFiles, AtomicWriteReplacesWholeOrNotAtAll) {
     EXPECT_FALSE(WriteFileAtomic(dir / "no/such/folder/file", "x", error));
     // nothing but the file itself is left in the folder
     EXPECT_EQ(FindFiles(dir.path(), "*"), std::vector<std::string>{"CONFIG_VERSION"});
+
+    // a linked file is replaced where it lives; the link stays a link
+    ForceDirectories(dir / "dotfiles");
+    WriteFile(dir / "dotfiles/config.xml", "old");
+    ASSERT_EQ(symlink((dir / "dotfiles/config.xml").c_str(), (dir / "config.xml").c_str()), 0);
+    ASSERT_TRUE(WriteFileAtomic(dir / "config.xml", "new", error)) << error;
+    EXPECT_EQ(ReadFile(dir / "dotfiles/config.xml"), "new");
+    struct stat st;
+    ASSERT_EQ(lstat((dir / "config.xml").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
 }
 
 }  // namespace

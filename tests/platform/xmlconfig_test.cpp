@@ -96,6 +96,19 @@ TEST(XMLConfig, WritesInTheFileLayout) {
     EXPECT_LT(saved.find("<Video"), saved.find("<Audio"));
 }
 
+TEST(XMLConfig, RefusesNamesThatWouldBreakTheFile) {
+    TempDir dir;
+    const std::string file = dir / "config.xml";
+    TXMLConfig c(file);
+    c.SetValue("Options/Video/ResX", int32_t(800));
+    for (const char* path : {"Player 1/Up", "Options/<x>", "Options/1st", "Options/a\"b", "/Lead", "A//B"})
+        c.SetValue(path, "x");
+    ASSERT_TRUE(c.Flush());
+    TXMLConfig again(file);  // still well-formed
+    EXPECT_EQ(again.GetValue("Options/Video/ResX", 0), 800);
+    EXPECT_EQ(again.SaveToString().find("\"x\""), std::string::npos);
+}
+
 TEST(XMLConfig, WritesOnlyAChangedStore) {
     TempDir dir;
     const std::string file = dir / "config.xml";
