@@ -1,0 +1,26 @@
+// The list of pictures the generator writes.
+#pragma once
+
+#include "canvas.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace art {
+
+struct Job {
+    std::string path;   // relative to the graphics folder
+    int w = 0, h = 0;
+    bool jpg = false;
+    std::string group;  // section of the contact sheet
+    std::function<void(Image&)> draw;
+};
+
+using Jobs = std::vector<Job>;
+
+void AddSpriteJobs(Jobs& jobs);
+void AddRoomJobs(Jobs& jobs);
+void AddMenuJobs(Jobs& jobs);
+
+}  // namespace art
