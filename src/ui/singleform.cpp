@@ -186,9 +186,7 @@ void TLNewGameForm::ButtonClick(uint8_t id) {
 
 void TLNewGameForm::FragsEnter(uint8_t) {
     int32_t v = DigitsValue(FragsEdit->Text);
-    if (v < 0) return;
-    if (v < 1) FragsEdit->SetText("1");
-    else if (v > 65535) FragsEdit->SetText("65535");
+    if (v == 0) FragsEdit->SetText("1");
 }
 
 }  // namespace zf
