@@ -149,8 +149,11 @@ void TLMessage::Show(int16_t x, int16_t y, const std::string& text, bool unscale
         WrapText(text);
         Layout(x, y);
         FreeLines();
-        for (const std::string& line : Lines) LineGraphics.push_back(RenderUiText(line, Color));
     }
+    // rendered once per showing; a box shown again after a key closed it
+    // renders its lines anew
+    if (LineGraphics.empty())
+        for (const std::string& line : Lines) LineGraphics.push_back(RenderUiText(line, Color));
     bool close = false;
     while (!close) {
         SDL_Event e;
