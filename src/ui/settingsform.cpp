@@ -289,10 +289,13 @@ void TLControlsForm::FullScreenClick(uint8_t) {
         NeedsRestart = true;
         return;
     }
-    // Only a switch that left the screen as it was needs a restart.
-    bool before = Blitter->GetFullScreen();
-    Blitter->ToggleFullScreen(Screen);
-    if (Blitter->GetFullScreen() == before) NeedsRestart = true;
+    // Only a switch that left the screen as it was needs a restart; the 2-D
+    // back end answers false when it opened the mode anew, which did switch.
+    const TLGraphic* oldScreen = Screen;
+    const bool wasFull = Blitter->GetFullScreen();
+    bool switched = Blitter->ToggleFullScreen(Screen) || Screen != oldScreen ||
+                    Blitter->GetFullScreen() != wasFull;
+    if (!switched) NeedsRestart = true;
 }
 
 void TLControlsForm::OpenGLClick(uint8_t) {

@@ -135,7 +135,10 @@ public:
     }
 
     static void TearDownTestSuite() {
-        if (Blitter) Blitter->FreeFont(ScreenFont);
+        if (Blitter) {
+            Blitter->FreeFont(ScreenFont);
+            Blitter->FreeGraphic(Screen);
+        }
         FreeCurrentBlitter();
         Blitter = nullptr;
         Screen = nullptr;
