@@ -43,9 +43,9 @@ public:
     void Draw() override { ++Draws; }
 };
 
-class FrameworkTest : public KitFixture {};
+class KitFrameworkTest : public KitFixture {};
 
-TEST_F(FrameworkTest, HitTestsAndHoverTracking) {
+TEST_F(KitFrameworkTest, HitTestsAndHoverTracking) {
     TLVisual v;
     v.X = 10;
     v.Y = 20;
@@ -84,7 +84,7 @@ TEST_F(FrameworkTest, HitTestsAndHoverTracking) {
     EXPECT_EQ(enters, 1);
 }
 
-TEST_F(FrameworkTest, ClickDeliveryAndFocus) {
+TEST_F(KitFrameworkTest, ClickDeliveryAndFocus) {
     TLWidGetList list;
     auto* a = new Probe(&list, true, false);
     auto* b = new Probe(&list, true, false);  // overlaps a
@@ -125,7 +125,7 @@ TEST_F(FrameworkTest, ClickDeliveryAndFocus) {
     EXPECT_EQ(hidden->Updates, 1);
 }
 
-TEST_F(FrameworkTest, TabTraversalTable) {
+TEST_F(KitFrameworkTest, TabTraversalTable) {
     TLWidGetList list;
     new Probe(&list, true, false);
     auto* e1 = new Probe(&list, true, true);
@@ -148,7 +148,7 @@ TEST_F(FrameworkTest, TabTraversalTable) {
     EXPECT_EQ(none.Focused, nullptr);
 }
 
-TEST_F(FrameworkTest, TabMovesFocusBetweenEditFields) {
+TEST_F(KitFrameworkTest, TabMovesFocusBetweenEditFields) {
     TLWidGetList list;
     int entered = 0;
     auto* e1 = new TLEdit([&](uint8_t) { ++entered; }, &list, 100);
@@ -174,7 +174,7 @@ TEST_F(FrameworkTest, TabMovesFocusBetweenEditFields) {
 
 class TestForm : public TLBaseForm {};
 
-TEST_F(FrameworkTest, PassDeliversClickAtPressPositionOnRelease) {
+TEST_F(KitFrameworkTest, PassDeliversClickAtPressPositionOnRelease) {
     TestForm form;
     auto* p = new Probe(form.Widgets.get(), true, false);
     auto* far = new Probe(form.Widgets.get(), true, false);
@@ -218,7 +218,7 @@ TEST_F(FrameworkTest, PassDeliversClickAtPressPositionOnRelease) {
     EXPECT_EQ(fresh.Result, 0);  // reset at every release
 }
 
-TEST_F(FrameworkTest, EscapeFirstTakesFocusThenEndsScreen) {
+TEST_F(KitFrameworkTest, EscapeFirstTakesFocusThenEndsScreen) {
     TestForm form;
     int entered = 0;
     auto* edit = new TLEdit([&](uint8_t) { ++entered; }, form.Widgets.get(), 200);
@@ -237,7 +237,7 @@ TEST_F(FrameworkTest, EscapeFirstTakesFocusThenEndsScreen) {
     EXPECT_TRUE(form.Done);
 }
 
-TEST_F(FrameworkTest, PassesRedrawAtMostEvery51MsAndSleep) {
+TEST_F(KitFrameworkTest, PassesRedrawAtMostEvery51MsAndSleep) {
     TestForm form;
     auto* p = new Probe(form.Widgets.get(), true, false);
     std::vector<uint32_t> draws;
@@ -256,7 +256,7 @@ TEST_F(FrameworkTest, PassesRedrawAtMostEvery51MsAndSleep) {
     for (size_t i = 1; i < draws.size(); ++i) EXPECT_GE(draws[i] - draws[i - 1], 51u);
 }
 
-TEST_F(FrameworkTest, WindowCloseCallsQuitProc) {
+TEST_F(KitFrameworkTest, WindowCloseCallsQuitProc) {
     TestForm form;
     auto saved = QuitProc;
     int quits = 0;
@@ -267,7 +267,7 @@ TEST_F(FrameworkTest, WindowCloseCallsQuitProc) {
     EXPECT_EQ(quits, 1);
 }
 
-TEST_F(FrameworkTest, FullScreenKeyTable) {
+TEST_F(KitFrameworkTest, FullScreenKeyTable) {
     struct Case {
         SDLKey sym;
         unsigned mod;
@@ -286,7 +286,7 @@ TEST_F(FrameworkTest, FullScreenKeyTable) {
         EXPECT_EQ(IsFullScreenKey(KeyDown(c.sym, 0, c.mod)), c.toggles) << c.sym << " " << c.mod;
 }
 
-TEST_F(FrameworkTest, RefusedFullScreenSwitchShowsMessageOnce) {
+TEST_F(KitFrameworkTest, RefusedFullScreenSwitchShowsMessageOnce) {
     // the dummy driver refuses the switch in place; the 2-D back end then
     // opens the mode anew, which is a switch that happened
     std::vector<std::string> shown;

@@ -5,9 +5,9 @@
 namespace zf::kittest {
 namespace {
 
-class InputsTest : public KitFixture {};
+class KitInputsTest : public KitFixture {};
 
-TEST_F(InputsTest, SliderClicksAt1024And1920) {
+TEST_F(KitInputsTest, SliderClicksAt1024And1920) {
     struct Case {
         uint16_t resX, resY;
         int offset;        // click at X + offset
@@ -42,7 +42,7 @@ TEST_F(InputsTest, SliderClicksAt1024And1920) {
     }
 }
 
-TEST_F(InputsTest, SliderSetPositionAndCaption) {
+TEST_F(KitInputsTest, SliderSetPositionAndCaption) {
     ResX = 1920;
     ResY = 1200;
     TLProgressBar bar(nullptr, Gfx + "arrows/arrowdown.png", nullptr);
@@ -61,7 +61,7 @@ TEST_F(InputsTest, SliderSetPositionAndCaption) {
     EXPECT_EQ(bar.CaptionLabel->Color.G, 2);
 }
 
-TEST_F(InputsTest, CheckBoxTogglesOnItsBoxOnly) {
+TEST_F(KitInputsTest, CheckBoxTogglesOnItsBoxOnly) {
     std::vector<int> changes;
     TLCheckBox box([&](uint8_t id) { changes.push_back(id); }, Gfx + "check/", nullptr);
     box.Place(320, 490, "Sound on");
@@ -89,7 +89,7 @@ void Type(TLEdit& e, const std::vector<uint16_t>& chars) {
     }
 }
 
-TEST_F(InputsTest, EditFieldModesTable) {
+TEST_F(KitInputsTest, EditFieldModesTable) {
     struct Case {
         int32_t mode;
         std::vector<uint16_t> typed;
@@ -111,7 +111,7 @@ TEST_F(InputsTest, EditFieldModesTable) {
     }
 }
 
-TEST_F(InputsTest, EditFieldFitsItsBox) {
+TEST_F(KitInputsTest, EditFieldFitsItsBox) {
     TLEdit e(nullptr, nullptr, 120);
     e.Place(100, 100, emAny, "");
     for (int i = 0; i < 60; ++i) Type(e, {'W'});
@@ -132,7 +132,7 @@ TEST_F(InputsTest, EditFieldFitsItsBox) {
     EXPECT_EQ(e.DesignWidth(), 120);
 }
 
-TEST_F(InputsTest, EditFieldBackspace) {
+TEST_F(KitInputsTest, EditFieldBackspace) {
     TLEdit e(nullptr, nullptr, 300);
     e.Place(100, 100, emAny, "a\xC3\xA9");
     const SDL_Event bs = KeyDown(SDLK_BACKSPACE, 8);
@@ -150,7 +150,7 @@ TEST_F(InputsTest, EditFieldBackspace) {
     e.Draw();
 }
 
-TEST_F(InputsTest, EditFieldFocusAndKeysThatLeave) {
+TEST_F(KitInputsTest, EditFieldFocusAndKeysThatLeave) {
     std::vector<int> entered;
     TLEdit e([&](uint8_t id) { entered.push_back(id); }, nullptr, 200);
     e.ID = 4;
@@ -174,7 +174,7 @@ TEST_F(InputsTest, EditFieldFocusAndKeysThatLeave) {
     EXPECT_FALSE(e.MouseDown(e.X + 2, e.Y + 2, 1));
 }
 
-TEST_F(InputsTest, EditFieldAsIntegerTable) {
+TEST_F(KitInputsTest, EditFieldAsIntegerTable) {
     struct Case {
         std::string text;
         int32_t value;
@@ -194,7 +194,7 @@ TEST_F(InputsTest, EditFieldAsIntegerTable) {
     }
 }
 
-TEST_F(InputsTest, ImageToggleStepsAndPassesTheButton) {
+TEST_F(KitInputsTest, ImageToggleStepsAndPassesTheButton) {
     std::vector<int> clicks;
     TLBitList t({Gfx + "toggle0.png", Gfx + "toggle1.png"}, nullptr);
     t.OnClick = [&](uint8_t b) { clicks.push_back(b); };
@@ -213,7 +213,7 @@ TEST_F(InputsTest, ImageToggleStepsAndPassesTheButton) {
     EXPECT_FALSE(t.MouseDown(t.X + 1, t.Y + 1, 1));
 }
 
-TEST_F(InputsTest, ImageToggleWithMissingImageStillWorks) {
+TEST_F(KitInputsTest, ImageToggleWithMissingImageStillWorks) {
     std::vector<std::string> shown;
     auto saved = ShowMessageProc;
     ShowMessageProc = [&](uint8_t level, const std::string& t, bool logIt) {

@@ -7,7 +7,7 @@
 namespace zf::kittest {
 namespace {
 
-class ListsTest : public KitFixture {
+class KitListsTest : public KitFixture {
 public:
     static void Fill(TLTextList& l, int n) {
         for (int i = 0; i < n; ++i) l.AddItem("row " + std::to_string(i), reinterpret_cast<void*>(intptr_t(i + 1)));
@@ -22,7 +22,7 @@ public:
     }
 };
 
-TEST_F(ListsTest, DeletingKeepsTheSelectedRowTable) {
+TEST_F(KitListsTest, DeletingKeepsTheSelectedRowTable) {
     struct Case {
         int rows, selected, deleted;
         int index;            // the selection afterwards
@@ -58,7 +58,7 @@ TEST_F(ListsTest, DeletingKeepsTheSelectedRowTable) {
     EXPECT_EQ(players.SelectedObject(), nullptr);
 }
 
-TEST_F(ListsTest, PlainListClicks) {
+TEST_F(KitListsTest, PlainListClicks) {
     std::vector<int> selected;
     TLTextList l([&](uint8_t r) { selected.push_back(r); }, nullptr);
     l.SetPos(100, 100);
@@ -98,7 +98,7 @@ TEST_F(ListsTest, PlainListClicks) {
     l.Draw();
 }
 
-TEST_F(ListsTest, ScrollingWindowTable) {
+TEST_F(KitListsTest, ScrollingWindowTable) {
     TLTextListWSC l(nullptr, Gfx + "arrows/", nullptr);
     l.SetPos(100, 100);
     Fill(l, 8);
@@ -129,7 +129,7 @@ TEST_F(ListsTest, ScrollingWindowTable) {
     }
 }
 
-TEST_F(ListsTest, KnobTravelsBetweenTheArrows) {
+TEST_F(KitListsTest, KnobTravelsBetweenTheArrows) {
     TLTextListWSC l(nullptr, Gfx + "arrows/", nullptr);
     l.SetPos(100, 100);
     Fill(l, 8);
@@ -143,7 +143,7 @@ TEST_F(ListsTest, KnobTravelsBetweenTheArrows) {
     EXPECT_EQ(l.KnobRect.h, hm);
 }
 
-TEST_F(ListsTest, ScrollingListClicks) {
+TEST_F(KitListsTest, ScrollingListClicks) {
     std::vector<int> selected;
     TLTextListWSC l([&](uint8_t r) { selected.push_back(r); }, Gfx + "arrows/", nullptr);
     l.SetPos(100, 100);
@@ -184,7 +184,7 @@ TEST_F(ListsTest, ScrollingListClicks) {
     EXPECT_EQ(selected, std::vector<int>({3, 5}));
 }
 
-TEST_F(ListsTest, ScrollingNeverDividesByZero) {
+TEST_F(KitListsTest, ScrollingNeverDividesByZero) {
     TLTextListWSC l(nullptr, Gfx + "arrows/", nullptr);
     l.SetPos(100, 100);
     EXPECT_TRUE(l.ScrollToY(150));  // no rows at all
@@ -209,7 +209,7 @@ TEST_F(ListsTest, ScrollingNeverDividesByZero) {
     l.Draw();
 }
 
-TEST_F(ListsTest, ChatWrapTable) {
+TEST_F(KitListsTest, ChatWrapTable) {
     TLChatList chat(nullptr, Gfx + "arrows/", nullptr);
     chat.SetPos(100, 100);
     chat.AddItem("x");  // sets the wrap width
@@ -252,7 +252,7 @@ TEST_F(ListsTest, ChatWrapTable) {
     }
 }
 
-TEST_F(ListsTest, ChatKeepsTheNewestRowsInView) {
+TEST_F(KitListsTest, ChatKeepsTheNewestRowsInView) {
     TLChatList chat(nullptr, Gfx + "arrows/", nullptr);
     chat.SetPos(100, 100);
     EXPECT_EQ(chat.AddItem(""), -1);
@@ -269,7 +269,7 @@ TEST_F(ListsTest, ChatKeepsTheNewestRowsInView) {
     chat.Draw();
 }
 
-TEST_F(ListsTest, HorizontalCells) {
+TEST_F(KitListsTest, HorizontalCells) {
     std::vector<int> selected;
     TLHorizontalTextList h([&](uint8_t r) { selected.push_back(r); }, nullptr);
     const uint16_t lh = LineHeight();

@@ -9,7 +9,7 @@
 namespace zf::kittest {
 namespace {
 
-class MessageBoxTest : public KitFixture {
+class KitMessageBoxTest : public KitFixture {
 public:
     void SetUp() override {
         KitFixture::SetUp();
@@ -29,7 +29,7 @@ public:
     }
 };
 
-TEST_F(MessageBoxTest, WrapTable) {
+TEST_F(KitMessageBoxTest, WrapTable) {
     TLMessage m;
     std::string longWord(200, 'W');
     std::string accents;
@@ -75,7 +75,7 @@ TEST_F(MessageBoxTest, WrapTable) {
     EXPECT_GT(TextWidthOf(m.Lines[0] + " " + m.Lines[1].substr(0, m.Lines[1].find(' '))), 750);
 }
 
-TEST_F(MessageBoxTest, OneLineLayout) {
+TEST_F(KitMessageBoxTest, OneLineLayout) {
     TLMessage m;
     m.WrapText("Host closed the game");
     m.Layout(512, 384);
@@ -93,7 +93,7 @@ TEST_F(MessageBoxTest, OneLineLayout) {
     EXPECT_EQ(m.OKButton->X, m.ButtonRect.x);
 }
 
-TEST_F(MessageBoxTest, LayoutKeepsLinesApartAndInsideTable) {
+TEST_F(KitMessageBoxTest, LayoutKeepsLinesApartAndInsideTable) {
     const std::string shortThenLong = "short\r\n" + std::string(40, 'M');
     struct Case {
         std::string text;
@@ -114,7 +114,7 @@ TEST_F(MessageBoxTest, LayoutKeepsLinesApartAndInsideTable) {
     }
 }
 
-TEST_F(MessageBoxTest, ClosingTable) {
+TEST_F(KitMessageBoxTest, ClosingTable) {
     auto savedQuit = QuitProc;
     int quits = 0;
     QuitProc = [&](bool) { ++quits; };
@@ -158,7 +158,7 @@ TEST_F(MessageBoxTest, ClosingTable) {
     QuitProc = savedQuit;
 }
 
-TEST_F(MessageBoxTest, ShowMessageLogsAndPlaysTheErrorSound) {
+TEST_F(KitMessageBoxTest, ShowMessageLogsAndPlaysTheErrorSound) {
     Events.push_back(KeyDown(SDLK_RETURN, 13));
     ShowMessageBox(1, "Something odd", true);
     EXPECT_EQ(Sounds->Played, std::vector<int>({9}));
@@ -170,7 +170,7 @@ TEST_F(MessageBoxTest, ShowMessageLogsAndPlaysTheErrorSound) {
     EXPECT_EQ(std::find(after.begin(), after.end(), "STATUS: Not logged"), after.end());
 }
 
-TEST_F(MessageBoxTest, MissingOKFramesEndTheProgramOnce) {
+TEST_F(KitMessageBoxTest, MissingOKFramesEndTheProgramOnce) {
     GfxDir = Root.string() + "/nothing/";
     int halts = 0;
     auto saved = MessageBoxHalt;
@@ -184,9 +184,9 @@ TEST_F(MessageBoxTest, MissingOKFramesEndTheProgramOnce) {
     EXPECT_EQ(notFound, 1);
 }
 
-using MessageBoxDeathTest = MessageBoxTest;
+using KitMessageBoxDeathTest = KitMessageBoxTest;
 
-TEST_F(MessageBoxDeathTest, FatalErrorWithoutOKFramesDoesNotRecurse) {
+TEST_F(KitMessageBoxDeathTest, FatalErrorWithoutOKFramesDoesNotRecurse) {
     GfxDir = Root.string() + "/nothing/";
     InstallMessageBox();
     // the program ends from inside the failed box; it reports how often the
@@ -207,7 +207,7 @@ TEST_F(MessageBoxDeathTest, FatalErrorWithoutOKFramesDoesNotRecurse) {
     ShowMessageProc = [](uint8_t, const std::string&, bool) {};
 }
 
-TEST_F(MessageBoxTest, KeyPromptReturnsTheNextKey) {
+TEST_F(KitMessageBoxTest, KeyPromptReturnsTheNextKey) {
     auto savedQuit = QuitProc;
     int quits = 0;
     QuitProc = [&](bool) { ++quits; };
@@ -229,7 +229,7 @@ TEST_F(MessageBoxTest, KeyPromptReturnsTheNextKey) {
     QuitProc = savedQuit;
 }
 
-TEST_F(MessageBoxTest, KeyPromptDrawsOverAFreshFrame) {
+TEST_F(KitMessageBoxTest, KeyPromptDrawsOverAFreshFrame) {
     class Form : public TLBaseForm {};
     Form form;
     auto* edit = new TLEdit(nullptr, form.Widgets.get(), 200);
@@ -243,7 +243,7 @@ TEST_F(MessageBoxTest, KeyPromptDrawsOverAFreshFrame) {
     EXPECT_EQ(PixelAt(edit->X + 2, edit->Y + 2), 0xC81E1Eu);
 }
 
-TEST_F(MessageBoxTest, SplashFramesAndEndings) {
+TEST_F(KitMessageBoxTest, SplashFramesAndEndings) {
     struct Case {
         uint32_t time;
         bool key;            // a key comes after a few frames
@@ -271,14 +271,14 @@ TEST_F(MessageBoxTest, SplashFramesAndEndings) {
     }
 }
 
-TEST_F(MessageBoxDeathTest, MissingSplashIsFatal) {
+TEST_F(KitMessageBoxDeathTest, MissingSplashIsFatal) {
     EXPECT_EXIT(ShowSplash(0, Gfx + "nosplash.png", false), ::testing::ExitedWithCode(1),
                 "ERROR: I/O error: File not found: .*nosplash.png");
 }
 
 // Draws a few widgets and a message box and saves the screen as BMP files
 // when ZF_UIKIT_SHOTS names a folder.
-TEST_F(MessageBoxTest, Screenshot) {
+TEST_F(KitMessageBoxTest, Screenshot) {
     const char* dir = std::getenv("ZF_UIKIT_SHOTS");
     if (!dir) GTEST_SKIP() << "set ZF_UIKIT_SHOTS to a folder to save screenshots";
     class Form : public TLBaseForm {};

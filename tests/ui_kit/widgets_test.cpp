@@ -7,7 +7,7 @@
 namespace zf::kittest {
 namespace {
 
-class WidgetsTest : public KitFixture {
+class KitWidgetsTest : public KitFixture {
 public:
     // Passes of 5 ms for the given time; the frames shown, repeats collapsed.
     static std::vector<int> Run(TLComponent& w, int ms, const std::function<int()>& frame) {
@@ -23,7 +23,7 @@ public:
     static std::vector<int> Seq(std::initializer_list<int> l) { return std::vector<int>(l); }
 };
 
-TEST_F(WidgetsTest, BitButtonFrameCounting) {
+TEST_F(KitWidgetsTest, BitButtonFrameCounting) {
     TLBitButton ten(1, nullptr, Gfx + "btn8/", nullptr);
     EXPECT_EQ(ten.FrameCount, 8);
     TLBitButton gap(1, nullptr, Gfx + "gap/", nullptr);  // 0, 1, 2 and 4: the gap ends it
@@ -32,7 +32,7 @@ TEST_F(WidgetsTest, BitButtonFrameCounting) {
     EXPECT_EQ(ten.H, 40);
 }
 
-TEST_F(WidgetsTest, BitButtonHoverRunsTable) {
+TEST_F(KitWidgetsTest, BitButtonHoverRunsTable) {
     struct Case {
         int32_t loopFrame;
         int ms;
@@ -61,7 +61,7 @@ TEST_F(WidgetsTest, BitButtonHoverRunsTable) {
     }
 }
 
-TEST_F(WidgetsTest, BitButtonLeavingWithAndWithoutHoverMode) {
+TEST_F(KitWidgetsTest, BitButtonLeavingWithAndWithoutHoverMode) {
     TLBitButton b(3, nullptr, Gfx + "btn8/", nullptr);
     b.Place(100, 100, "");
     b.HoverMode = true;
@@ -92,7 +92,7 @@ TEST_F(WidgetsTest, BitButtonLeavingWithAndWithoutHoverMode) {
     EXPECT_FALSE(plain.Animating);
 }
 
-TEST_F(WidgetsTest, ImageButtonClicksResetAndSound) {
+TEST_F(KitWidgetsTest, ImageButtonClicksResetAndSound) {
     std::vector<int> clicked;
     TLBitButton b(9, [&](uint8_t id) { clicked.push_back(id); }, Gfx + "btn8/", nullptr);
     b.Place(100, 100, "");
@@ -110,7 +110,7 @@ TEST_F(WidgetsTest, ImageButtonClicksResetAndSound) {
     EXPECT_FALSE(b.SetFocus(true));
 }
 
-TEST_F(WidgetsTest, DoubleButtonHalvesTable) {
+TEST_F(KitWidgetsTest, DoubleButtonHalvesTable) {
     std::vector<int> clicked;
     TLDoubleButton d(1, [&](uint8_t id) { clicked.push_back(id); }, Gfx + "sm/", nullptr);
     d.Place(100, 100, "Single", "Network");
@@ -127,7 +127,7 @@ TEST_F(WidgetsTest, DoubleButtonHalvesTable) {
     }
 }
 
-TEST_F(WidgetsTest, DoubleButtonHoverSwitchesHalves) {
+TEST_F(KitWidgetsTest, DoubleButtonHoverSwitchesHalves) {
     TLDoubleButton d(1, nullptr, Gfx + "sm/", nullptr);
     d.Place(100, 100, "L", "R");
     d.HoverMode = true;
@@ -161,7 +161,7 @@ TEST_F(WidgetsTest, DoubleButtonHoverSwitchesHalves) {
     EXPECT_EQ(d.AnimHalf, 1);
 }
 
-TEST_F(WidgetsTest, SettingsButtonIntroLoopOutro) {
+TEST_F(KitWidgetsTest, SettingsButtonIntroLoopOutro) {
     TLSettingsButton s(3, nullptr, Gfx + "set/", nullptr);  // 15 files: N = 15
     ASSERT_EQ(s.FrameCount, 15);
     s.LoopFrom = 8;
@@ -178,7 +178,7 @@ TEST_F(WidgetsTest, SettingsButtonIntroLoopOutro) {
     EXPECT_EQ(Sounds->Played, std::vector<int>({7}));
 }
 
-TEST_F(WidgetsTest, SettingsButtonMirrorsStayOnTheFrames) {
+TEST_F(KitWidgetsTest, SettingsButtonMirrorsStayOnTheFrames) {
     struct Case {
         int32_t from, to;
         int introAt;    // frames of intro before leaving
@@ -211,7 +211,7 @@ TEST_F(WidgetsTest, SettingsButtonMirrorsStayOnTheFrames) {
     }
 }
 
-TEST_F(WidgetsTest, AnimationOnceForwardThenBackward) {
+TEST_F(KitWidgetsTest, AnimationOnceForwardThenBackward) {
     TLWidGetList list;
     auto* a = new TLAnimBlob(Gfx + "anim/", &list);  // 4 files: 3 frames
     EXPECT_EQ(a->Frames.size(), 3u);
@@ -223,7 +223,7 @@ TEST_F(WidgetsTest, AnimationOnceForwardThenBackward) {
     EXPECT_FALSE(a->MouseDown(15, 15, 1));
 }
 
-TEST_F(WidgetsTest, TypewriterRevealsWholeCharacters) {
+TEST_F(KitWidgetsTest, TypewriterRevealsWholeCharacters) {
     TLWidGetList list;
     auto* t = new TLAnimText(&list);
     EXPECT_EQ(t->Color.R, 200);
@@ -258,7 +258,7 @@ TEST_F(WidgetsTest, TypewriterRevealsWholeCharacters) {
     t->Draw();
 }
 
-TEST_F(WidgetsTest, TypewriterRestartFreesOldPicture) {
+TEST_F(KitWidgetsTest, TypewriterRestartFreesOldPicture) {
     TLWidGetList list;
     auto* t = new TLAnimText(&list);
     t->Start(10, 10, "first text", 0);
@@ -278,7 +278,7 @@ TEST_F(WidgetsTest, TypewriterRestartFreesOldPicture) {
     t->Draw();
 }
 
-TEST_F(WidgetsTest, EmptyTextsDrawNothing) {
+TEST_F(KitWidgetsTest, EmptyTextsDrawNothing) {
     TLLabel label(nullptr);
     label.Place(10, 10, "");
     EXPECT_EQ(label.W, 0);
@@ -303,7 +303,7 @@ TEST_F(WidgetsTest, EmptyTextsDrawNothing) {
     d.Draw();
 }
 
-TEST_F(WidgetsTest, DrawingKeepsRectanglesAndClampsCaptions) {
+TEST_F(KitWidgetsTest, DrawingKeepsRectanglesAndClampsCaptions) {
     ClearScreen();
     TLWidGetList list;
     auto* bit = new TLBitButton(1, nullptr, Gfx + "btn3/", &list);
@@ -337,9 +337,9 @@ TEST_F(WidgetsTest, DrawingKeepsRectanglesAndClampsCaptions) {
     EXPECT_NEAR(rightmost, w - 1, 3);
 }
 
-using WidgetsDeathTest = WidgetsTest;
+using KitWidgetsDeathTest = KitWidgetsTest;
 
-TEST_F(WidgetsDeathTest, TooFewFramesNameTheFirstMissingFile) {
+TEST_F(KitWidgetsDeathTest, TooFewFramesNameTheFirstMissingFile) {
     struct Case {
         std::function<void()> make;
         std::string missing;
