@@ -22,15 +22,15 @@ void Kick(Loop& out, size_t at, float gain, const KickParams& p) {
 void Snare(Loop& out, size_t at, float gain, Rng& rng, const SnareParams& p) {
   const size_t n = Samples(p.noiseDecay * 6.0f);
   Osc a, b;
-  Svf bp, hp;
+  Svf bp, hp, air;
   for (size_t k = 0; k < n; ++k) {
     float t = static_cast<float>(k) / kSr;
     float drop = 1.0f + 0.3f * std::exp(-t / 0.01f);
     float tone = (a.Sine(p.toneHz * drop) + 0.5f * b.Sine(p.toneHz * 1.72f * drop)) *
                  std::exp(-t / 0.045f) * p.tone;
-    float nz = rng.Bi();
+    float nz = air.Low(rng.Bi(), 7500.0f, 0.7f);
     float noise = (bp.Band(nz, p.noiseHz, 0.8f) * (1.0f - p.brightness) +
-                   hp.High(nz, 4000.0f, 0.7f) * p.brightness) *
+                   hp.High(nz, 2500.0f, 0.7f) * p.brightness) *
                   std::exp(-t / p.noiseDecay);
     float v = SoftClip(1.3f * (tone + noise * 1.2f)) * std::min(1.0f, t / 0.0008f);
     out.Add(at + k, v * gain, v * gain);
@@ -72,16 +72,18 @@ struct Metal {
 }  // namespace
 
 void Hat(Loop& out, size_t at, float gain, Rng& rng, float open, float pan) {
+  gain *= 0.85f + 0.3f * rng.Uni();  // no two hits alike
   const float decay = 0.028f + open * 0.3f;
   const size_t n = Samples(decay * 6.0f);
   Metal metal;
-  Svf bp, hp;
+  Svf bp, hp, air;
   float gl, gr;
   PanGains(pan, gl, gr);
   for (size_t k = 0; k < n; ++k) {
     float t = static_cast<float>(k) / kSr;
     float src = metal.Step(1.7f) * 0.6f + rng.Bi() * 0.55f;
-    float v = hp.High(bp.Band(src, 9500.0f, 0.9f), 6500.0f, 0.7f) * std::exp(-t / decay) * 2.5f;
+    float v = air.Low(hp.High(bp.Band(src, 8000.0f, 1.2f), 5500.0f, 0.7f), 11000.0f, 0.7f) *
+              std::exp(-t / decay) * 2.5f;
     out.Add(at + k, v * gain * gl, v * gain * gr);
   }
 }
@@ -116,6 +118,7 @@ void Tom(Loop& out, size_t at, float gain, float hz, float pan) {
 }
 
 void Shaker(Loop& out, size_t at, float gain, Rng& rng, float pan) {
+  gain *= 0.8f + 0.4f * rng.Uni();
   const size_t n = Samples(0.09);
   Svf hp;
   float gl, gr;
@@ -132,6 +135,9 @@ void Line(Loop& out, std::vector<LineNote> notes, float gain, const LineParams& 
   if (notes.empty()) return;
   std::sort(notes.begin(), notes.end(),
             [](const LineNote& a, const LineNote& b) { return a.start < b.start; });
+  // A slide ties into the next note: the gate stays open until it starts.
+  for (size_t i = 0; i + 1 < notes.size(); ++i)
+    if (notes[i].slide) notes[i].length = std::max(notes[i].length, notes[i + 1].start - notes[i].start);
   Osc saw, saw2, sq, sub;
   Svf f1, f2;
   OnePole smooth;

@@ -37,8 +37,11 @@ void FadeTail(Mono& m, double seconds) {
   for (size_t k = 0; k < n; ++k) m.s[m.size() - 1 - k] *= static_cast<float>(k) / static_cast<float>(n);
 }
 
+// The two shots share the game's every non-beam weapon at random, so they are
+// two takes of one punchy bang: a bright crack over a thump, and a rounder,
+// boomier one.
 Mono PistolShot() {
-  Mono m = Make(0.38);
+  Mono m = Make(0.3);
   Rng rng(11);
   Svf crack, snap, tail;
   Osc thump;
@@ -48,31 +51,28 @@ Mono PistolShot() {
     float v = crack.Band(nz, 2600.0f, 0.9f) * std::exp(-t / 0.014f) * 1.4f;
     v += snap.High(nz, 5200.0f, 0.7f) * std::exp(-t / 0.004f) * 0.9f;
     v += thump.Sine(62.0f + 150.0f * std::exp(-t / 0.016f)) * std::exp(-t / 0.055f) * 0.9f;
-    v += tail.Low(nz, 250.0f + 1200.0f * std::exp(-t / 0.09f), 0.8f) * std::exp(-t / 0.1f) * 0.5f;
+    v += tail.Low(nz, 250.0f + 1200.0f * std::exp(-t / 0.09f), 0.8f) * std::exp(-t / 0.08f) * 0.5f;
     m.s[k] = SoftClip(2.2f * v) * std::min(1.0f, t / 0.0005f);
   }
-  FadeTail(m, 0.03);
+  FadeTail(m, 0.04);
   return m;
 }
 
 Mono HeavyShot() {
-  Mono m = Make(0.55);
+  Mono m = Make(0.34);
   Rng rng(23);
-  Svf blast, crack, rumble, shell;
+  Svf blast, crack, rumble;
   Osc thump;
   for (size_t k = 0; k < m.size(); ++k) {
     float t = T(k);
     float nz = rng.Bi();
-    float v = blast.Low(nz, 300.0f + 3200.0f * std::exp(-t / 0.045f), 1.1f) * std::exp(-t / 0.075f) * 1.6f;
+    float v = blast.Low(nz, 300.0f + 3200.0f * std::exp(-t / 0.04f), 1.1f) * std::exp(-t / 0.06f) * 1.6f;
     v += crack.Band(nz, 1500.0f, 1.2f) * std::exp(-t / 0.007f) * 1.2f;
-    v += thump.Sine(42.0f + 120.0f * std::exp(-t / 0.028f)) * std::exp(-t / 0.11f) * 1.1f;
-    v += rumble.Low(nz, 380.0f, 0.7f) * std::exp(-t / 0.2f) * 0.8f;
-    // The pump: a small metallic rattle as the action cycles.
-    float ts = t - 0.2f;
-    if (ts > 0) v += shell.Band(nz, 3400.0f, 6.0f) * std::exp(-ts / 0.012f) * 0.6f;
+    v += thump.Sine(48.0f + 120.0f * std::exp(-t / 0.025f)) * std::exp(-t / 0.08f) * 1.1f;
+    v += rumble.Low(nz, 380.0f, 0.7f) * std::exp(-t / 0.1f) * 0.8f;
     m.s[k] = SoftClip(2.6f * v) * std::min(1.0f, t / 0.0005f);
   }
-  FadeTail(m, 0.04);
+  FadeTail(m, 0.05);
   return m;
 }
 

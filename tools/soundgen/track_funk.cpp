@@ -48,10 +48,10 @@ Stereo GrateFunkTrack() {
     Snare(s.drums, s.At(bar, 4), 0.75f, rng, snare);
     Snare(s.drums, s.At(bar, 12), 0.75f, rng, snare);
     for (auto [st, v] : ghosts) Snare(s.drums, s.At(bar, static_cast<float>(st)), 0.32f * v, rng, snare);
-    for (auto [st, v] : hats) Hat(s.drums, s.At(bar, static_cast<float>(st)), 0.2f * v, rng, 0.0f, 0.3f);
-    Hat(s.drums, s.At(bar, 14), 0.16f, rng, 0.55f, 0.3f);
+    for (auto [st, v] : hats) Hat(s.drums, s.At(bar, static_cast<float>(st)), 0.14f * v, rng, 0.0f, 0.3f);
+    Hat(s.drums, s.At(bar, 14), 0.12f, rng, 0.55f, 0.3f);
     if (sec >= 2)
-      for (int st = 2; st < 16; st += 4) Shaker(s.drums, s.At(bar, static_cast<float>(st)), 0.12f, rng, -0.5f);
+      for (int st = 2; st < 16; st += 4) Shaker(s.drums, s.At(bar, static_cast<float>(st)), 0.08f, rng, -0.5f);
     if (sec == 3 || sec == 4)
       Tom(s.drums, s.At(bar, 15), 0.2f, 95.0f, -0.3f);
     if (bar == 4 || bar == 12 || bar == 24) Crash(s.drums, s.At(bar, 0), 0.3f, rng, 0.3f);

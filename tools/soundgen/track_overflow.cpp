@@ -63,14 +63,14 @@ Stereo OverflowTrack() {
     }
     if (sec != 3 || bar >= 22) {
       for (auto [st, v] : hats16) {
-        float g = (sec == 0 ? 0.12f : 0.2f) * v;
+        float g = (sec == 0 ? 0.1f : 0.15f) * v;
         Hat(s.drums, s.At(bar, static_cast<float>(st)), g, rng, 0.0f, 0.25f);
       }
       if (sec >= 1 && sec != 3)
-        for (int beat = 0; beat < 4; ++beat) Hat(s.drums, s.At(bar, beat * 4.0f + 2.0f), 0.16f, rng, 0.5f, -0.2f);
+        for (int beat = 0; beat < 4; ++beat) Hat(s.drums, s.At(bar, beat * 4.0f + 2.0f), 0.12f, rng, 0.5f, -0.2f);
     }
     if (sec == 2 || sec == 4)
-      for (int beat = 0; beat < 4; ++beat) Shaker(s.drums, s.At(bar, beat * 4.0f + 2.0f), 0.1f, rng, 0.5f);
+      for (int beat = 0; beat < 4; ++beat) Shaker(s.drums, s.At(bar, beat * 4.0f + 2.0f), 0.07f, rng, 0.5f);
     if (bar == 4 || bar == 12 || bar == 24) Crash(s.drums, s.At(bar, 0), 0.35f, rng);
     if (bar % 8 == 7 && sec != 3) {
       Tom(s.drums, s.At(bar, 13), 0.35f, 140.0f, -0.4f);

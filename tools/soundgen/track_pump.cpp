@@ -34,7 +34,7 @@ Stereo PumpStationTrack() {
   snare.toneHz = 180.0f;
   snare.tone = 0.45f;
   snare.noiseDecay = 0.16f;
-  snare.brightness = 0.7f;
+  snare.brightness = 0.5f;
   const auto kickA = Pattern("x.........x.....");
   const auto kickB = Pattern("x.........x..x..");
   const auto kickC = Pattern("x.x.......x...o.");
@@ -59,11 +59,11 @@ Stereo PumpStationTrack() {
       if (bar < 22) for (int beat = 0; beat < 4; ++beat) s.KickAt(bar, beat * 4.0f, 0.6f, kick);
     }
     if (sec != 0 || bar >= 2)
-      for (auto [st, v] : hats) Hat(s.drums, s.At(bar, static_cast<float>(st)), 0.2f * v, rng, 0.0f, 0.3f);
+      for (auto [st, v] : hats) Hat(s.drums, s.At(bar, static_cast<float>(st)), 0.13f * v, rng, 0.0f, 0.3f);
     if (sec == 2 || sec == 4) {
-      Hat(s.drums, s.At(bar, 6), 0.14f, rng, 0.6f, -0.3f);
-      Hat(s.drums, s.At(bar, 14), 0.14f, rng, 0.6f, -0.3f);
-      for (int st = 0; st < 16; st += 2) Shaker(s.drums, s.At(bar, static_cast<float>(st) + 1.0f), 0.09f, rng, 0.5f);
+      Hat(s.drums, s.At(bar, 6), 0.1f, rng, 0.6f, -0.3f);
+      Hat(s.drums, s.At(bar, 14), 0.1f, rng, 0.6f, -0.3f);
+      for (int st = 0; st < 16; st += 2) Shaker(s.drums, s.At(bar, static_cast<float>(st) + 1.0f), 0.06f, rng, 0.5f);
     }
     if (bar == 4 || bar == 12 || bar == 24 || bar == 28) Crash(s.drums, s.At(bar, 0), 0.4f, rng);
   }

@@ -10,6 +10,7 @@ std::vector<MusicJob> MusicJobs() {
       {"music1.ogg", OverflowTrack, kMusic},
       {"music2.ogg", GrateFunkTrack, kMusic},
       {"music3.ogg", PumpStationTrack, kMusic},
+      {"music4.ogg", RatRaceTrack, kMusic},
   };
 }
 

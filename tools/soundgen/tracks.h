@@ -9,5 +9,6 @@ Stereo MenuTheme();
 Stereo OverflowTrack();
 Stereo GrateFunkTrack();
 Stereo PumpStationTrack();
+Stereo RatRaceTrack();
 
 }  // namespace zf::soundgen
