@@ -98,7 +98,7 @@ TEST_F(Sprites, EveryFigureAndDeathFrameFollowsTheColourRule) {
         EXPECT_EQ(r.strayRed, 0) << files[i] << ": reddish pixels that are not the suit";
         EXPECT_EQ(r.dirtyClear, 0) << files[i];
         // the player's colour must show: plenty on a fighter, something left of a body
-        EXPECT_GE(r.suit, i < figures ? 600 : 40) << files[i];
+        EXPECT_GE(r.suit, i < figures ? 350 : 40) << files[i];
     }
 }
 

@@ -317,6 +317,37 @@ bool WriteJpg(const Image& img, const std::string& path, int quality) {
     return std::fclose(f) == 0;
 }
 
+cairo_surface_t* ReadJpg(const std::string& path) {
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return nullptr;
+    jpeg_decompress_struct c;
+    jpeg_error_mgr err;
+    c.err = jpeg_std_error(&err);
+    jpeg_create_decompress(&c);
+    jpeg_stdio_src(&c, f);
+    jpeg_read_header(&c, TRUE);
+    c.out_color_space = JCS_RGB;
+    jpeg_start_decompress(&c);
+    int w = static_cast<int>(c.output_width), h = static_cast<int>(c.output_height);
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+    std::vector<uint8_t> line(static_cast<size_t>(w) * 3);
+    unsigned char* data = cairo_image_surface_get_data(s);
+    int stride = cairo_image_surface_get_stride(s);
+    while (c.output_scanline < c.output_height) {
+        int y = static_cast<int>(c.output_scanline);
+        JSAMPROW row = line.data();
+        jpeg_read_scanlines(&c, &row, 1);
+        uint32_t* out = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(y) * stride);
+        for (int x = 0; x < w; ++x)
+            out[x] = 0xff000000u | (uint32_t(line[x * 3]) << 16) | (uint32_t(line[x * 3 + 1]) << 8) | line[x * 3 + 2];
+    }
+    jpeg_finish_decompress(&c);
+    jpeg_destroy_decompress(&c);
+    std::fclose(f);
+    cairo_surface_mark_dirty(s);
+    return s;
+}
+
 void RoundRect(cairo_t* cr, double x, double y, double w, double h, double r) {
     r = std::min({r, w / 2, h / 2});
     cairo_new_sub_path(cr);

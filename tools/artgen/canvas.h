@@ -97,6 +97,8 @@ void SanitizePlayerColours(Image& img);
 
 bool WritePng(const Image& img, const std::string& path);
 bool WriteJpg(const Image& img, const std::string& path, int quality = 90);
+// Reads a JPEG back (for the previews); null when it cannot.
+cairo_surface_t* ReadJpg(const std::string& path);
 
 // Shapes.
 void RoundRect(cairo_t* cr, double x, double y, double w, double h, double r);

@@ -112,7 +112,14 @@ void ContactSheet(const std::vector<Thumb>& thumbs, const std::string& path) {
 
 }  // namespace
 
+namespace art {
+int Preview(const std::string& gfx, const std::string& gameDir, const std::string& outDir);
+}
+
 int main(int argc, char** argv) {
+    if (argc >= 5 && std::string(argv[1]) == "--preview") {
+        return art::Preview(argv[2], argv[3], argv[4]);
+    }
     if (argc >= 2 && std::string(argv[1]) == "--offsets") {
         for (int w = 1; w <= kWeapons; ++w) {
             std::printf("Weapon%d", w);

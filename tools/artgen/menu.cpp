@@ -217,10 +217,10 @@ void DrawLobbyBackground(Image& img) {
         cairo_paint(cr);
         // the two consoles: players and levels above, the chat below
         Monitor(cr, 300, 236, 560, 300);
-        Monitor(cr, 48, 556, 680, 186);
+        Monitor(cr, 48, 556, 372, 186);
+        MetalPlate(cr, 426, 640, 184, 124, 12, Hex(0x2e363b), 9113);
         MetalPlate(cr, 30, 290, 240, 230, 12, Hex(0x2e363b), 9110);
         MetalPlate(cr, 762, 298, 222, 170, 12, Hex(0x2e363b), 9111);
-        MetalPlate(cr, 420, 640, 0, 0, 0, Hex(0x2e363b), 9112);
         HazardBand(cr, 0, 0, 1024, 10, 14);
     });
     StencilText(img, "LOBBY", 44, 580, 200, kGreen, kGlowGreen, 0.9);
@@ -751,7 +751,7 @@ void DrawDouble(Image& img, int half, int frame, int frames) {
         for (int s = 0; s < 2; ++s) {
             double qx = (w / 4) * (2 * s + 1) + 10 * (1 - 2 * s) + (s == 0 ? -40 : 5);
             double on = (half == s) ? k : 0;
-            CaptionWell(cr, qx, h / 2 + 4, w * 0.38);
+            CaptionWell(cr, qx, h / 2 + 4, 92);
             // lamps above the caption light up one after the other
             for (int i = 0; i < 3; ++i) {
                 double lx = (s == 0 ? 20 : w / 2 + 16) + i * 16;
@@ -944,11 +944,11 @@ void AddMenuJobs(Jobs& jobs) {
             jobs.push_back({std::string("menu/buttons/") + b.folder + "/button" + std::to_string(f) + ".png", b.w, b.h,
                             false, "buttons", [b, f](Image& img) { DrawButton(img, b, f); }});
     const int K = 6;
-    jobs.push_back({"menu/buttons/sm/double00.png", 284, 116, false, "buttons",
+    jobs.push_back({"menu/buttons/sm/double00.png", 320, 116, false, "buttons",
                     [](Image& img) { DrawDouble(img, -1, 0, K); }});
     for (int s = 0; s < 2; ++s)
         for (int f = 1; f <= K; ++f)
-            jobs.push_back({"menu/buttons/sm/double" + std::to_string(s) + std::to_string(f) + ".png", 284, 116, false,
+            jobs.push_back({"menu/buttons/sm/double" + std::to_string(s) + std::to_string(f) + ".png", 320, 116, false,
                             "buttons", [s, f](Image& img) { DrawDouble(img, s, f, K); }});
     const int C = 10;  // anim0..anim9 are shown, anim10 only ends the count
     for (int f = 0; f <= C; ++f)

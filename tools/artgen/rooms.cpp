@@ -72,12 +72,12 @@ void Floor(Image& img, const Theme& t) {
             cairo_paint(cr);
             for (double y = 0; y < H; y += t.th) {
                 for (double x = 0; x < W; x += t.tw) {
-                    Col c = Mix(t.base, kFloor2, rng.Range(0, t.vary));
+                    Col c = Shade(Mix(t.base, kFloor1, rng.Range(0.3, 0.3 + t.vary)), 0.72);
                     cairo_rectangle(cr, x + 2, y + 2, t.tw - 4, t.th - 4);
-                    SetCol(cr, Shade(c, 0.6));
+                    SetCol(cr, Shade(c, 0.45));
                     cairo_fill(cr);
-                    cairo_set_line_width(cr, 2.2);
-                    for (double gx = x + 6; gx < x + t.tw - 3; gx += 7) {
+                    cairo_set_line_width(cr, 2.0);
+                    for (double gx = x + 6; gx < x + t.tw - 3; gx += 8) {
                         cairo_move_to(cr, gx, y + 3);
                         cairo_line_to(cr, gx, y + t.th - 3);
                     }
@@ -501,19 +501,33 @@ void Lamp(Image& img, int frame) {
         cairo_set_source(cr, p);
         cairo_paint(cr);
         cairo_pattern_destroy(p);
-        // the lamp cage
-        Ellipse(cr, w / 2, h / 2, 11, 11);
-        FillLit(cr, Hex(0x3a4248), 0, 0, 0, 0, 1.3, 0.6);
-        Ellipse(cr, w / 2, h / 2, 7, 7);
-        cairo_set_source_rgba(cr, 1, 0.97, 0.8, 0.5 + 0.5 * l);
+        // the lamp hangs on its cable; a round shade with a caged bulb
+        cairo_move_to(cr, w / 2 - 8, h / 2 - 8);
+        cairo_curve_to(cr, w / 2 - 30, h / 2 - 40, w * 0.2, h * 0.1, 0, 0);
+        cairo_set_line_width(cr, 2.5);
+        SetCol(cr, Hex(0x15191c, 0.9));
+        cairo_stroke(cr);
+        Ellipse(cr, w / 2 + 3, h / 2 + 4, 15, 15);
+        cairo_set_source_rgba(cr, 0, 0, 0, 0.35);
         cairo_fill(cr);
+        Ellipse(cr, w / 2, h / 2, 14, 14);
+        FillLit(cr, Hex(0x4a555c), 0, 0, 0, 0, 1.4, 0.5);
         cairo_set_line_width(cr, 1.5);
-        SetCol(cr, Hex(0x20262a));
-        for (int i = 0; i < 4; ++i) {
-            double a = i * kPi / 4;
-            cairo_move_to(cr, w / 2 + std::cos(a) * 11, h / 2 + std::sin(a) * 11);
-            cairo_line_to(cr, w / 2 - std::cos(a) * 11, h / 2 - std::sin(a) * 11);
-        }
+        SetCol(cr, Hex(0x15191c));
+        cairo_stroke(cr);
+        cairo_pattern_t* bulb = cairo_pattern_create_radial(w / 2 - 2, h / 2 - 2, 0, w / 2, h / 2, 9);
+        cairo_pattern_add_color_stop_rgba(bulb, 0, 1, 1, 0.95, 1);
+        cairo_pattern_add_color_stop_rgba(bulb, 0.6, 1, 0.93, 0.7, 0.6 + 0.4 * l);
+        cairo_pattern_add_color_stop_rgba(bulb, 1, 0.9, 0.75, 0.4, 0.5 * l);
+        Ellipse(cr, w / 2, h / 2, 9, 9);
+        cairo_set_source(cr, bulb);
+        cairo_fill(cr);
+        cairo_pattern_destroy(bulb);
+        cairo_set_line_width(cr, 1.2);
+        cairo_set_source_rgba(cr, 0.1, 0.12, 0.13, 0.55);
+        Ellipse(cr, w / 2, h / 2, 5, 5);
+        cairo_move_to(cr, w / 2 - 9, h / 2);
+        cairo_line_to(cr, w / 2 + 9, h / 2);
         cairo_stroke(cr);
     });
 }

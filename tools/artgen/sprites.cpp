@@ -45,7 +45,7 @@ struct FacingGeom {
 };
 // Per file direction. The muzzles of the game sit asymmetrically around the
 // figure, so the grip moves a little with the facing to keep shots at the tip.
-const FacingGeom kFacing[5] = {{0, 0, 1}, {48, 21, 1.2}, {45, 8, 1.2}, {28, 19, 0.8}, {49, 12, 1.2}};
+const FacingGeom kFacing[5] = {{0, 0, 1}, {48, 21, 1.3}, {44, 8, 1.3}, {29, 19, 0.9}, {49, 12, 1.3}};
 
 struct GunGeom {
     double front, back;
@@ -55,7 +55,7 @@ const GunGeom kGunGeom[6] = {{0, 0}, {16, 3}, {28, 14}, {24, 12}, {22, 18}, {25,
 // The grip sits where the weapon reaches the muzzle, within arm's length.
 double HandX(int weapon, int dir) {
     const FacingGeom& fg = kFacing[dir];
-    return std::clamp(fg.reach - kGunGeom[weapon].front * fg.scale, 10.0, 30.0);
+    return std::clamp(fg.reach - kGunGeom[weapon].front * fg.scale, 4.0, 30.0);
 }
 
 void Stroke(cairo_t* cr, double w = 1.2) {
@@ -295,14 +295,15 @@ void FigureLocal(cairo_t* cr, int weapon, int dir, int frame) {
     double sx = hx + (weapon == 1 ? -1 : front * 0.4), sy = hy - (weapon == 1 ? 5 : 1.5);
     Limb(cr, 5, 18, hx - 1, hy + 1.5, 9, kSuitDark);
     Limb(cr, 5, -18, sx - 1, sy - 2, 9, kSuitDark);
+    Plate(cr, 2, 17, 10, 8.5);
+    Plate(cr, 2, -17, 10, 8.5);
+    // the weapon is held up over the shoulders, where it reads best
     cairo_save(cr);
     cairo_translate(cr, hx, hy);
     Weapon(cr, weapon, s);
     cairo_restore(cr);
     Glove(cr, hx, hy + 0.5, 4.8);
     Glove(cr, sx, sy - 1.5, 4.5);
-    Plate(cr, 2, 17, 10, 8.5);
-    Plate(cr, 2, -17, 10, 8.5);
     cairo_restore(cr);
     Helmet(cr, 4, sway * 0.3, 11, 0);
 }
