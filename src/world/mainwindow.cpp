@@ -24,8 +24,6 @@ namespace {
 
 std::function<void(uint32_t)> delayHook;
 
-bool TicksReached(uint32_t now, uint32_t when) { return static_cast<int32_t>(now - when) >= 0; }
-
 const char* const kBadSetup = "Uncoresponding info from Menu";
 
 }  // namespace

@@ -37,6 +37,9 @@ constexpr int kMaxPopups = 10;
 void WorldDelay(uint32_t ms);
 void SetWorldDelay(std::function<void(uint32_t)> delay);  // empty: SDL_Delay again
 
+// Whether the tick count `now` has reached `when`; safe across the wrap-around.
+inline bool TicksReached(uint32_t now, uint32_t when) { return static_cast<int32_t>(now - when) >= 0; }
+
 // The arena's size in screen pixels (the screen the game draws on).
 int ArenaWidth();
 int ArenaHeight();

@@ -17,8 +17,6 @@ namespace zf {
 
 namespace {
 
-bool TicksReached(uint32_t now, uint32_t when) { return static_cast<int32_t>(now - when) >= 0; }
-
 void PlaySound(int32_t index) {
     if (SoundList && index >= 0 && index < SoundList->Count())
         PlaySoundEffect(SoundList->GetSound(index));

@@ -29,8 +29,6 @@ bool ReadBool(const std::string& path, bool def) {
     return DataConfig ? DataConfig->GetValue(path, def) : def;
 }
 
-bool TicksReached(uint32_t now, uint32_t when) { return static_cast<int32_t>(now - when) >= 0; }
-
 void CheckDeathType(const std::string& key, int32_t value) {
     if (value < 1 || value > kDeathTypeCount)
         throw std::runtime_error("data.xml: " + key + " is " + std::to_string(value) +
