@@ -37,22 +37,20 @@ TEST_F(KitMessageBoxTest, WrapTable) {
     struct Case {
         std::string text;
         std::vector<std::string> lines;  // empty: only the general checks
-        size_t count;
+        int count;                       // -1: any
     } cases[] = {
-        {"a\r\n\r\nb", {"a", "b"}, 2},       // an empty paragraph adds no line
+        {"a\r\n\r\nb", {"a", "b"}, 2},                // an empty paragraph adds no line
         {"one\ntwo\rthree", {"one\ntwo\rthree"}, 1},  // only CR LF breaks
         {"", {}, 0},
         {"\r\n\r\n", {}, 0},
-        {longWord, {}, 0},
-        {accents, {}, 0},
-        {Words(3), {}, 0},
+        {longWord, {}, -1},
+        {accents, {}, -1},
+        {Words(3), {}, -1},
     };
     for (const Case& c : cases) {
         m.WrapText(c.text);
-        if (!c.lines.empty() || c.count == 0) {
-            if (!c.lines.empty()) EXPECT_EQ(m.Lines, c.lines);
-        }
-        if (c.count || c.text.empty()) EXPECT_EQ(m.Lines.size(), c.count) << c.text;
+        if (!c.lines.empty()) EXPECT_EQ(m.Lines, c.lines);
+        if (c.count >= 0) EXPECT_EQ(m.Lines.size(), size_t(c.count)) << c.text;
         std::string joined;
         for (const std::string& line : m.Lines) {
             EXPECT_LE(TextWidthOf(line), 750);
@@ -63,7 +61,12 @@ TEST_F(KitMessageBoxTest, WrapTable) {
             EXPECT_GT(m.Lines.size(), 1u);
             EXPECT_EQ(joined, c.text);  // a word is cut after the last character that fits
             // the cut keeps every character whole
-            for (const std::string& line : m.Lines) EXPECT_EQ(line.size() % (c.text == accents ? 2 : 1), 0u);
+            const size_t unit = c.text == accents ? 2 : 1;
+            for (size_t i = 0; i < m.Lines.size(); ++i) {
+                EXPECT_EQ(m.Lines[i].size() % unit, 0u);
+                if (i + 1 < m.Lines.size())  // one more character would not have fitted
+                    EXPECT_GT(TextWidthOf(m.Lines[i] + m.Lines[i + 1].substr(0, unit)), 750);
+            }
         }
     }
     // lines with spaces break at the last space that fits, and drop it
