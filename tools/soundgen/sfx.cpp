@@ -288,14 +288,14 @@ Mono ErrorBuzz() {
 }  // namespace
 
 std::vector<EffectJob> EffectJobs() {
-  // Loudness: game effects sit a little above the music, the menu's own
-  // sounds level with it.
-  constexpr double kGame = -14.0, kMenu = -16.0;
+  // Loudness: game effects sit a little above the music, the menu's clunk and
+  // buzz level with it, and the hover tick, heard at every button, below.
+  constexpr double kGame = -14.0, kMenu = -16.0, kTick = -19.0;
   return {
       {"gun0.ogg", PistolShot, kGame},  {"gun1.ogg", HeavyShot, kGame},
       {"click.ogg", ReloadClick, kGame}, {"giggle0.ogg", GiggleHigh, kGame},
       {"giggle1.ogg", GiggleLow, kGame}, {"scream0.ogg", ScreamFalling, kGame},
-      {"scream1.ogg", ScreamYelp, kGame}, {"button0.ogg", HoverTick, kMenu},
+      {"scream1.ogg", ScreamYelp, kGame}, {"button0.ogg", HoverTick, kTick},
       {"button1.ogg", ClickClunk, kMenu}, {"error.ogg", ErrorBuzz, kMenu},
       {"gun2.ogg", BeamZap, kGame},
   };
