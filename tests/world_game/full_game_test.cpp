@@ -12,6 +12,7 @@
 #include "world/clock.h"
 #include "world/mainwindow.h"
 #include "world/player.h"
+#include "world/popups.h"
 #include "world/scoreboard.h"
 
 namespace zf {
@@ -43,8 +44,11 @@ struct Outcome {
     bool limitReached = false;
     bool finalShown = false;
     bool stuck = false;
+    int teleportFlashes = 0;  // teleport effects seen
+    int pickedUp = 0;         // steps in which some fighter held a picked-up weapon or shield
     bool operator==(const Outcome& o) const {
-        return scores == o.scores && steps == o.steps && deaths == o.deaths;
+        return scores == o.scores && steps == o.steps && deaths == o.deaths &&
+               teleportFlashes == o.teleportFlashes && pickedUp == o.pickedUp;
     }
 };
 
@@ -54,10 +58,24 @@ Outcome Play(const std::string& level, uint32_t seed) {
     const uint32_t start = clock;
     bool keyPushed = false;
     TMainWindow* game = nullptr;
+    uint32_t lastStep = 0;
     SetGameTickSource([&] { return clock; });
     SetWorldDelay([&](uint32_t ms) {
         clock += ms;
         if (!game) return;
+        if (game->FrameCounter != lastStep) {
+            lastStep = game->FrameCounter;
+            // An effect made in this step has not been stepped yet.
+            for (int i = 0; i < game->FrontLayer->Count(); ++i) {
+                TGameObject* o = game->FrontLayer->Items(i);
+                if (o->Kind == okEffect && static_cast<TEffect*>(o)->Tick == 0) ++out.teleportFlashes;
+            }
+            for (TPlayer* p : game->Players)
+                if (p->OwnedWeapons != (1u << 1) || p->Shield > 25) {
+                    ++out.pickedUp;
+                    break;
+                }
+        }
         if (!game->EndGame && clock - start > kMaxGameMs) {
             out.stuck = true;
             game->EndGame = true;
@@ -95,6 +113,7 @@ Outcome Play(const std::string& level, uint32_t seed) {
 TEST(FullGames, FiveComputerPlayersFightToTheFragLimitOnEveryLevel) {
     const std::vector<std::string> levels = playrig::ShippedLevels();
     ASSERT_FALSE(levels.empty()) << "no level files in " << ZF_GAME_DIR;
+    int flashes = 0, pickups = 0;
     for (const std::string& level : levels) {
         SCOPED_TRACE(level);
         const Outcome first = Play(level, 4242);
@@ -107,10 +126,17 @@ TEST(FullGames, FiveComputerPlayersFightToTheFragLimitOnEveryLevel) {
         EXPECT_GE(best, kFragLimit);
         const Outcome again = Play(level, 4242);
         EXPECT_EQ(again, first) << "the same seed gave another game";
-        std::string line = level.substr(level.rfind('/') + 1) + ": " + std::to_string(first.steps) + " steps, scores";
+        flashes += first.teleportFlashes;
+        pickups += first.pickedUp;
+        std::string line = level.substr(level.rfind('/') + 1) + ": " + std::to_string(first.steps) + " steps, " +
+                           std::to_string(first.teleportFlashes) + " teleport flashes, " +
+                           std::to_string(first.pickedUp) + " steps with a pick-up in use, scores";
         for (uint16_t s : first.scores) line += " " + std::to_string(s);
         std::printf("%s\n", line.c_str());
     }
+    // Over all levels the fighters also teleport and use what they pick up.
+    EXPECT_GT(flashes, 0);
+    EXPECT_GT(pickups, 0);
 }
 
 }  // namespace
