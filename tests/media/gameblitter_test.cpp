@@ -115,8 +115,11 @@ TEST_F(GameBlitterSDL, DrawColoredRecoloursOnlyReddishPixelsOfACopy) {
         }
     }
     // The shared sprite itself never changes.
-    for (int x = 0; x < 6; ++x)
-        if (x != 4) EXPECT_TRUE(SameRGB(At(sprite, x, 0), Row[x])) << x;
+    for (int x = 0; x < 6; ++x) {
+        if (x != 4) {
+            EXPECT_TRUE(SameRGB(At(sprite, x, 0), Row[x])) << x;
+        }
+    }
     blitter->Lock(sprite);
     EXPECT_EQ(blitter->GetPixel(sprite, 4, 0), key);
     blitter->Unlock(sprite);
