@@ -335,6 +335,25 @@ void InfoBase(Image& img, uint64_t seed, const std::string& title) {
     (void)seed;
 }
 
+// The monitors are old green phosphor screens: everything on them is shown
+// in shades of one green.
+void Phosphor(Image& img) {
+    img.Flush();
+    for (int y = 0; y < img.H(); ++y) {
+        uint32_t* row = img.Row(y);
+        for (int x = 0; x < img.W(); ++x) {
+            uint32_t p = row[x];
+            double r = ((p >> 16) & 255) / 255.0, g = ((p >> 8) & 255) / 255.0, b = (p & 255) / 255.0;
+            double l = std::clamp(0.35 * r + 0.5 * g + 0.15 * b, 0.0, 1.0);
+            double t = std::pow(l, 0.8);
+            double R = 0.02 + 0.62 * t * t, G = 0.05 + 0.93 * t, B = 0.03 + 0.35 * t * t;
+            auto q = [](double v) { return static_cast<uint32_t>(std::clamp(v, 0.0, 1.0) * 255 + 0.5); };
+            row[x] = 0xff000000u | (q(R) << 16) | (q(G) << 8) | q(B);
+        }
+    }
+    img.MarkDirty();
+}
+
 void ScanLines(Image& img) {
     img.Draw([&](cairo_t* cr) {
         for (double y = 0; y < img.H(); y += 3) cairo_rectangle(cr, 0, y, img.W(), 1);
@@ -353,8 +372,16 @@ void ScanLines(Image& img) {
 void DrawInfo(Image& img, int which) {
     static const char* titles[6] = {"> SEWER CONTROL / STATUS", "> SINGLE SHIFT", "> NETWORK SHIFT",
                                     "> MAINTENANCE", "> CREW ROSTER", "> EVACUATION"};
+    static const char* marks[6] = {"", "SOLO", "LAN", "SETUP", "CREW", "EXIT"};
     InfoBase(img, 9500 + which, titles[which]);
     double W = img.W(), H = img.H();
+    if (marks[which][0]) {
+        img.Draw([&](cairo_t* cr) {
+            TextPath(cr, Font::Bold, 64, marks[which], W - 16, H - 18, 1.0);
+            cairo_set_source_rgba(cr, 0.55, 0.88, 0.3, 0.16);
+            cairo_fill(cr);
+        });
+    }
     switch (which) {
         case 0:  // a schematic of the tunnels in the lower corner
             img.Draw([&](cairo_t* cr) {
@@ -428,6 +455,7 @@ void DrawInfo(Image& img, int which) {
             });
             break;
     }
+    Phosphor(img);
     ScanLines(img);
 }
 
@@ -607,6 +635,14 @@ void Mechanism(cairo_t* cr, Mech m, double x, double y, double w, double h, doub
             break;
         }
         case Mech::Plus: {
+            if (w > h * 3) {
+                // a wide strip: a row of lamps that fill up, then the plus valve
+                for (int i = 0; i < 5; ++i)
+                    Lamp(cr, x + w * 0.12 + i * w * 0.11, y + h / 2, std::min(5.0, h * 0.25),
+                         std::clamp(k * 5 - i, 0.0, 1.0), kGreen);
+                Mechanism(cr, Mech::Plus, x + w * 0.68, y, h * 1.2, h, k, phase);
+                break;
+            }
             double cxp = x + w / 2, cyp = y + h / 2, r = std::min(w, h) * 0.42;
             Ellipse(cr, cxp, cyp, r, r);
             FillLit(cr, Mix(Hex(0x24302a), Hex(0x3e7a34), k), 0, 0, 0, 0, 1.3, 0.55);

@@ -457,8 +457,8 @@ void SludgePoolObj(Image& img, int frame, int frames) {
         cairo_stroke(cr);
         cairo_append_path(cr, path);
         cairo_pattern_t* p = cairo_pattern_create_radial(w * 0.4, h * 0.38, 4, w / 2, h / 2, w / 2);
-        cairo_pattern_add_color_stop_rgb(p, 0, 0.55, 0.85, 0.3);
-        cairo_pattern_add_color_stop_rgb(p, 0.6, kSludge.r * 0.85, kSludge.g * 0.85, kSludge.b * 0.85);
+        cairo_pattern_add_color_stop_rgb(p, 0, 0.45, 0.72, 0.26);
+        cairo_pattern_add_color_stop_rgb(p, 0.6, kSludge.r * 0.7, kSludge.g * 0.7, kSludge.b * 0.7);
         cairo_pattern_add_color_stop_rgb(p, 1, kSludgeDeep.r, kSludgeDeep.g, kSludgeDeep.b);
         cairo_set_source(cr, p);
         cairo_fill(cr);
@@ -495,18 +495,14 @@ void Lamp(Image& img, int frame) {
     double w = img.W(), h = img.H(), l = kLevel[frame];
     img.Draw([&](cairo_t* cr) {
         cairo_pattern_t* p = cairo_pattern_create_radial(w / 2, h / 2, 4, w / 2, h / 2, w / 2);
-        cairo_pattern_add_color_stop_rgba(p, 0, 1.0, 0.95, 0.7, 0.55 * l);
-        cairo_pattern_add_color_stop_rgba(p, 0.4, 0.95, 0.85, 0.5, 0.22 * l);
+        cairo_pattern_add_color_stop_rgba(p, 0, 1.0, 0.96, 0.75, 0.7 * l);
+        cairo_pattern_add_color_stop_rgba(p, 0.35, 0.98, 0.9, 0.6, 0.32 * l);
+        cairo_pattern_add_color_stop_rgba(p, 0.7, 0.95, 0.85, 0.5, 0.1 * l);
         cairo_pattern_add_color_stop_rgba(p, 1, 0.9, 0.8, 0.4, 0);
         cairo_set_source(cr, p);
         cairo_paint(cr);
         cairo_pattern_destroy(p);
         // the lamp hangs on its cable; a round shade with a caged bulb
-        cairo_move_to(cr, w / 2 - 8, h / 2 - 8);
-        cairo_curve_to(cr, w / 2 - 30, h / 2 - 40, w * 0.2, h * 0.1, 0, 0);
-        cairo_set_line_width(cr, 2.5);
-        SetCol(cr, Hex(0x15191c, 0.9));
-        cairo_stroke(cr);
         Ellipse(cr, w / 2 + 3, h / 2 + 4, 15, 15);
         cairo_set_source_rgba(cr, 0, 0, 0, 0.35);
         cairo_fill(cr);

@@ -713,7 +713,7 @@ void DeathBurn(cairo_t* cr, cairo_t* floor, int side, int frame) {
 // Death 5: blown into bits with a splat of goo.
 void DeathSplat(cairo_t* cr, cairo_t* floor, int side, int frame) {
     double fd = side == 1 ? 1 : -1;
-    static const double kR[7] = {0, 0, 7, 14, 20, 24, 26};
+    static const double kR[7] = {0, 0, 13, 20, 25, 28, 29};
     if (frame >= 2) {
         Rng rng(900 + side);
         double spread = kR[frame];
@@ -774,7 +774,7 @@ void DeathSplat(cairo_t* cr, cairo_t* floor, int side, int frame) {
             case 1: Plate(cr, 0, 0, 8, 7); break;
             case 2: Boot(cr, 0, 0, 0); break;
             case 3: Pack(cr, 0, 0, 11, 19); break;
-            case 4: Ellipse(cr, 0, 0, 9, 6.5); FillStroke(cr, kSuit); break;
+            case 4: Ellipse(cr, 0, 0, 8, 6); FillStroke(cr, kSuit); break;
             case 5: Glove(cr, 0, 0, 4); break;
         }
         cairo_restore(cr);
@@ -847,9 +847,10 @@ void DrawWeaponIcon(Image& img, int weapon, bool big) {
             for (double y : {11.0, h - 11}) Rivet(cr, x, y, 1.8);
         }
         double len = kGunGeom[weapon].front + kGunGeom[weapon].back + 4;
-        double s = std::min(1.6, (w - 16) / len);
-        cairo_translate(cr, w / 2 - (kGunGeom[weapon].front - kGunGeom[weapon].back) * s / 2, h / 2 - 1);
-        cairo_rotate(cr, -0.5);
+        double s = std::min(1.8, (w - 2) / len);
+        cairo_translate(cr, w / 2, h / 2);
+        cairo_rotate(cr, -kPi / 4);
+        cairo_translate(cr, -(kGunGeom[weapon].front - kGunGeom[weapon].back) * s / 2, weapon == 2 ? -3 : 0);
         Weapon(cr, weapon, s);
     });
     Mask m = AlphaOf(lid);
