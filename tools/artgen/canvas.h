@@ -106,6 +106,8 @@ void Ellipse(cairo_t* cr, double cx, double cy, double rx, double ry);
 // Fill of the current path with a radial light from the top left of the box.
 void FillLit(cairo_t* cr, Col base, double x0, double y0, double x1, double y1, double lift = 1.35,
              double drop = 0.62);
+// The same with explicit highlight and shadow colours.
+void FillLitTo(cairo_t* cr, Col hi, Col base, Col lo);
 void Noise(Image& img, uint64_t seed, double amount, int x0 = 0, int y0 = 0, int x1 = -1, int y1 = -1);
 
 // Text through the DejaVu fonts of the build machine (bold sans, condensed bold).

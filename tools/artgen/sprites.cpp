@@ -66,8 +66,14 @@ void Stroke(cairo_t* cr, double w = 1.2) {
     cairo_stroke(cr);
     cairo_restore(cr);
 }
+bool IsSuit(Col c) { return c.r > c.g + 0.2 && c.r > c.b + 0.2; }
 void FillStroke(cairo_t* cr, Col c, double w = 1.2) {
-    FillLit(cr, c, 0, 0, 0, 0);
+    if (IsSuit(c)) {
+        // red lit towards a warm highlight instead of white, so it stays red
+        FillLitTo(cr, Mix(c, Hex(0xff6a50), 0.55), c, Shade(c, 0.6));
+    } else {
+        FillLit(cr, c, 0, 0, 0, 0);
+    }
     Stroke(cr, w);
 }
 
@@ -88,7 +94,7 @@ void Limb(cairo_t* cr, double x0, double y0, double x1, double y1, double width,
     cairo_translate(cr, -0.9, -0.9);
     cairo_restore(cr);
     cairo_set_line_width(cr, width * 0.35);
-    SetCol(cr, WithAlpha(Shade(c, 1.35), 0.55));
+    SetCol(cr, WithAlpha(IsSuit(c) ? Mix(c, Hex(0xff6a50), 0.6) : Shade(c, 1.35), 0.55));
     cairo_stroke(cr);
     cairo_restore(cr);
 }
