@@ -65,6 +65,17 @@ TEST_F(WeaponTest, ABadWeaponTableIsReportedWhenThePlayerIsMade) {
     }
 }
 
+TEST_F(WeaponTest, BulletPicturesAreCachedUnderTheirFullPath) {
+    // A room picture of the same file name is cached under its own path.
+    TLGraphic room, shot;
+    game->Repository->Add(GfxDir + "rooms/shot.png", &room);
+    game->Repository->Add(GfxDir + "player/effects/shot.png", &shot);
+    game->Repository->Add("shot.png", &room);
+    TPlayer* p = AddPlayer(300, 300);
+    TWeapon w(p, game->Deaths, 1);
+    EXPECT_EQ(w.BulletGraphic, &shot);
+}
+
 TEST_F(WeaponTest, CadenceDecidesTheStepsThatFire) {
     TPlayer* p = AddPlayer(300, 300);
     EXPECT_EQ(ShotSteps(p, 1, 7), (std::vector<int>{1, 4, 7}));  // 120 ms: every third step
