@@ -196,8 +196,15 @@ TBullet::TBullet(TWeapon* weapon, uint16_t id) {
 void TBullet::Advance() {
     Position.X += Speed * Velocity.X;
     Position.Y += Speed * Velocity.Y;
-    HitRect.x = static_cast<Sint16>(std::lrintf(Position.X));
-    HitRect.y = static_cast<Sint16>(std::lrintf(Position.Y));
+    // However fast the weapon table makes a bullet, its box never wraps back
+    // onto the screen: far outside it stays far outside.
+    auto coord = [](float v) {
+        if (!(v > -30000.0f)) return static_cast<Sint16>(-30000);
+        if (!(v < 30000.0f)) return static_cast<Sint16>(30000);
+        return static_cast<Sint16>(std::lrintf(v));
+    };
+    HitRect.x = coord(Position.X);
+    HitRect.y = coord(Position.Y);
 }
 
 bool TBullet::LeftScreen() const {

@@ -164,15 +164,17 @@ TEST_F(WeaponTest, RangeAndScreenEdgesEndAFlight) {
         uint8_t weapon;
         int startX;
         int moves;  // moves made, the one it dies in included
+        float speed = 6;
     } cases[] = {
         {"range 2 dies after its third move", 4, 200, 3},
         {"no range flies to the edge", 1, 200, 9},  // 200 + 96k + 8 > 1024 first at k = 9
         {"touching the right edge exactly flies on", 1, 1016 - 96, 2},
+        {"far too fast for the screen: gone at once, never wrapped back", 1, 200, 1, 4096.5f},
     };
     for (const Case& c : cases) {
         auto* b = new TBullet(p->Weapons[c.weapon].get(), 1);
         b->Owner = p;
-        b->Speed = 6;
+        b->Speed = c.speed;
         b->Velocity = {16, 0};
         b->Position = {static_cast<float>(c.startX), 500};
         b->HitRect.x = static_cast<Sint16>(c.startX);
