@@ -103,11 +103,10 @@ TEST_F(ShippedLevelTest, EveryLevelLoads) {
     int teleports = 0;
     for (TDoodad* d : game->Doodads) {
       if (d->Kind == okTeleport) ++teleports;
-      // Nothing of a level lies in the panel strip or off the field once placed.
       d->Place();
-      if (!d->Frames.empty()) {
-        EXPECT_LE(d->Rect.x + d->Rect.w, ResX + 1) << "object " << d->Id - 6;
-        EXPECT_LE(d->Rect.y + d->Rect.h, ResY + 1) << "object " << d->Id - 6;
+      // A box lies where its picture is (an author's offset slip shows here).
+      if (HasBox(d) && !d->Frames.empty()) {
+        EXPECT_TRUE(BoxesOverlap(d->HitRect, d->Rect)) << "object " << d->Id - 6;
       }
     }
     EXPECT_NE(teleports, 1) << "a lone teleport sends nobody anywhere";
