@@ -157,6 +157,28 @@ void Monitor(cairo_t* cr, double x, double y, double w, double h) {
     HazardBand(cr, x + w * 0.3, y + h + 12, w * 0.4, 8, 8);
 }
 
+// An empty bracket still looks built: a vent grille with a stencilled number.
+void VentBracket(cairo_t* cr, double x, double y, double w, double h, uint64_t seed, const char* mark) {
+    MetalPlate(cr, x, y, w, h, 12, Hex(0x2e363b), seed);
+    RoundRect(cr, x + 18, y + 18, w - 36, h - 36, 6);
+    SetCol(cr, Hex(0x0c0f11));
+    cairo_fill(cr);
+    for (double yy = y + 24; yy < y + h - 24; yy += 9) {
+        RoundRect(cr, x + 24, yy, w - 48, 4, 2);
+        cairo_pattern_t* p = cairo_pattern_create_linear(0, yy, 0, yy + 4);
+        cairo_pattern_add_color_stop_rgb(p, 0, 0.36, 0.4, 0.43);
+        cairo_pattern_add_color_stop_rgb(p, 1, 0.16, 0.18, 0.2);
+        cairo_set_source(cr, p);
+        cairo_fill(cr);
+        cairo_pattern_destroy(p);
+    }
+    for (double rx : {x + 9, x + w - 9})
+        for (double ry : {y + 9, y + h - 9}) Rivet(cr, rx, ry, 2.5);
+    TextPath(cr, Font::Condensed, 14, mark, x + w - 14, y + h - 4, 1.0);
+    cairo_set_source_rgba(cr, 0.95, 0.76, 0.19, 0.55);
+    cairo_fill(cr);
+}
+
 void Pipes(cairo_t* cr, uint64_t seed, int W, int H) {
     Rng rng(seed);
     for (int i = 0; i < 7; ++i) {
@@ -192,17 +214,17 @@ void Fighter(Image& img, double x, double y, double scale, int weapon, int dir, 
 // ---------------------------------------------------------------- full screens
 
 void DrawMenuBackground(Image& img) {
-    Tunnel(img, 512, 330, 9001, 0.55);
+    Tunnel(img, 512, 330, 9001, 0.8);
     img.Draw([&](cairo_t* cr) {
         Pipes(cr, 9002, img.W(), img.H());
-        cairo_set_source_rgba(cr, 0.04, 0.05, 0.06, 0.35);
+        cairo_set_source_rgba(cr, 0.04, 0.05, 0.06, 0.2);
         cairo_paint(cr);
         Monitor(cr, 296, 232, 432, 296);
         // brackets that carry the side buttons
-        MetalPlate(cr, 40, 296, 232, 210, 12, Hex(0x2e363b), 9010);
-        MetalPlate(cr, 762, 298, 222, 150, 12, Hex(0x2e363b), 9011);
-        MetalPlate(cr, 420, 600, 184, 150, 12, Hex(0x2e363b), 9012);
-        MetalPlate(cr, 704, 590, 236, 160, 12, Hex(0x2e363b), 9013);
+        VentBracket(cr, 28, 292, 252, 220, 9010, "V-01");
+        VentBracket(cr, 762, 298, 222, 180, 9011, "V-02");
+        VentBracket(cr, 392, 604, 240, 164, 9012, "V-03");
+        VentBracket(cr, 706, 592, 232, 156, 9013, "V-04");
         HazardBand(cr, 0, 0, 1024, 10, 14);
         HazardBand(cr, 0, 758, 1024, 10, 14);
     });
@@ -218,9 +240,9 @@ void DrawLobbyBackground(Image& img) {
         // the two consoles: players and levels above, the chat below
         Monitor(cr, 300, 236, 560, 300);
         Monitor(cr, 48, 556, 372, 186);
-        MetalPlate(cr, 426, 640, 184, 124, 12, Hex(0x2e363b), 9113);
-        MetalPlate(cr, 30, 290, 240, 230, 12, Hex(0x2e363b), 9110);
-        MetalPlate(cr, 762, 298, 222, 170, 12, Hex(0x2e363b), 9111);
+        VentBracket(cr, 426, 640, 184, 128, 9113, "L-03");
+        VentBracket(cr, 28, 290, 252, 230, 9110, "L-01");
+        VentBracket(cr, 762, 298, 222, 180, 9111, "L-02");
         HazardBand(cr, 0, 0, 1024, 10, 14);
     });
     StencilText(img, "LOBBY", 44, 580, 200, kGreen, kGlowGreen, 0.9);
@@ -387,14 +409,14 @@ void DrawInfo(Image& img, int which) {
             img.Draw([&](cairo_t* cr) {
                 cairo_set_line_width(cr, 3);
                 cairo_set_source_rgba(cr, 0.55, 0.88, 0.3, 0.35);
-                cairo_move_to(cr, W - 150, H - 30);
-                cairo_line_to(cr, W - 150, H - 90);
-                cairo_line_to(cr, W - 60, H - 90);
-                cairo_line_to(cr, W - 60, H - 140);
-                cairo_move_to(cr, W - 150, H - 90);
-                cairo_line_to(cr, W - 220, H - 90);
+                cairo_move_to(cr, W - 110, H - 8);
+                cairo_line_to(cr, W - 110, H - 28);
+                cairo_line_to(cr, W - 30, H - 28);
+                cairo_line_to(cr, W - 30, H - 8);
+                cairo_move_to(cr, W - 110, H - 28);
+                cairo_line_to(cr, W - 190, H - 28);
                 cairo_stroke(cr);
-                for (auto pt : {std::pair{W - 150, H - 90}, std::pair{W - 60, H - 140}, std::pair{W - 220, H - 90}}) {
+                for (auto pt : {std::pair{W - 110, H - 28}, std::pair{W - 30, H - 28}, std::pair{W - 190, H - 28}}) {
                     Ellipse(cr, pt.first, pt.second, 6, 6);
                     cairo_set_source_rgba(cr, 0.78, 0.96, 0.42, 0.7);
                     cairo_fill(cr);
