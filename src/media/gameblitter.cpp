@@ -122,14 +122,70 @@ TLGraphic* TLMyBlitterSDL::LoadGraphic(const std::string& fileName) {
     return g;
 }
 
+namespace {
+
+// The reddish pixels of an opaque keyed sprite, read once.
+const std::vector<TReddishPixel>& ReddishPixels(TLSDLGraphic* g, SDL_Surface* s) {
+    if (g->ReddishKnown && g->ReddishFrom == s) return g->Reddish;
+    g->Reddish.clear();
+    SDL_LockSurface(s);
+    for (int y = 0; y < s->h; ++y)
+        for (int x = 0; x < s->w; ++x) {
+            uint8_t r, gg, b;
+            SDL_GetRGB(SurfaceGetPixel(s, x, y), s->format, &r, &gg, &b);
+            if (IsReddish(r, gg, b)) g->Reddish.push_back(TReddishPixel{int16_t(x), int16_t(y), r, gg, b});
+        }
+    SDL_UnlockSurface(s);
+    g->ReddishFrom = s;
+    g->ReddishKnown = true;
+    return g->Reddish;
+}
+
+}  // namespace
+
 void TLMyBlitterSDL::DrawColored(TLGraphic* src, TLGraphic* dst, const TLRect* srcRect, const TLRect* dstRect,
                                  int32_t index) {
     auto* from = src ? static_cast<SDL_Surface*>(src->Data) : nullptr;
-    if (!from || !dst) return;
+    auto* d = dst ? static_cast<SDL_Surface*>(dst->Data) : nullptr;
+    if (!from || !d) return;
     if (index < 1 || index > 5) {  // red, or an index that names no colour: as it is
         Blit(src, dst, srcRect, dstRect);
         return;
     }
+    auto* sg = dynamic_cast<TLSDLGraphic*>(src);
+    const bool opaque = src->Alpha == 255 && from->format->Amask == 0 &&
+                        (!(from->flags & SDL_SRCALPHA) || from->format->alpha == 255);
+    if (sg && opaque && from->format->BytesPerPixel == 4 && d->format->BytesPerPixel == 4 && src != dst) {
+        // An opaque sprite lands on the target pixel for pixel: draw it as it is,
+        // then give its reddish pixels the player's colour where they landed.
+        const std::vector<TReddishPixel>& reddish = ReddishPixels(sg, from);
+        Blit(src, dst, srcRect, dstRect);
+        int sx = 0, sy = 0, sw = from->w, sh = from->h;
+        if (srcRect) {
+            sx = srcRect->x;
+            sy = srcRect->y;
+            sw = srcRect->w;
+            sh = srcRect->h;
+        }
+        const int dx = dstRect ? dstRect->x : 0, dy = dstRect ? dstRect->y : 0;
+        const SDL_Rect& clip = d->clip_rect;
+        const SDL_PixelFormat* f = d->format;
+        if (SDL_MUSTLOCK(d)) SDL_LockSurface(d);
+        for (const TReddishPixel& p : reddish) {
+            if (p.X < sx || p.Y < sy || p.X >= sx + sw || p.Y >= sy + sh || p.X >= from->w || p.Y >= from->h) continue;
+            const int tx = dx + p.X - sx, ty = dy + p.Y - sy;
+            if (tx < clip.x || ty < clip.y || tx >= clip.x + clip.w || ty >= clip.y + clip.h) continue;
+            uint8_t r = p.R, g = p.G, b = p.B;
+            PermuteColor(index, r, g, b);
+            const uint32_t pixel = (uint32_t(r >> f->Rloss) << f->Rshift) | (uint32_t(g >> f->Gloss) << f->Gshift) |
+                                   (uint32_t(b >> f->Bloss) << f->Bshift) | f->Amask;
+            *reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(d->pixels) + ty * d->pitch + tx * 4) = pixel;
+        }
+        if (SDL_MUSTLOCK(d)) SDL_UnlockSurface(d);
+        return;
+    }
+
+    // Anything else (a faded sprite, other depths): recolour a copy and draw it.
     SDL_Surface* s = SDL_DisplayFormat(from);  // the colour key and alpha come with it
     if (!s) return;
     // Drawn once: not worth run-length encoding.
@@ -142,33 +198,15 @@ void TLMyBlitterSDL::DrawColored(TLGraphic* src, TLGraphic* dst, const TLRect* s
     copy.Alpha = src->Alpha;
 
     Lock(&copy);
-    const SDL_PixelFormat* f = s->format;
-    if (f->BytesPerPixel == 4 && f->Rloss == 0 && f->Gloss == 0 && f->Bloss == 0) {
-        // The screen's usual format: straight through the rows.
-        for (int y = 0; y < s->h; ++y) {
-            auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + y * s->pitch);
-            for (int x = 0; x < s->w; ++x) {
-                const uint32_t p = row[x];
-                uint8_t r = uint8_t((p & f->Rmask) >> f->Rshift);
-                uint8_t g = uint8_t((p & f->Gmask) >> f->Gshift);
-                uint8_t b = uint8_t((p & f->Bmask) >> f->Bshift);
-                if (!IsReddish(r, g, b)) continue;
-                PermuteColor(index, r, g, b);
-                row[x] = (p & ~(f->Rmask | f->Gmask | f->Bmask)) | (uint32_t(r) << f->Rshift) |
-                         (uint32_t(g) << f->Gshift) | (uint32_t(b) << f->Bshift);
-            }
+    for (int x = 0; x < copy.Width; ++x)
+        for (int y = 0; y < copy.Height; ++y) {
+            const uint32_t p = SurfaceGetPixel(s, x, y);
+            uint8_t r = 0, g = 0, b = 0, a = 0;
+            SDL_GetRGBA(p, s->format, &r, &g, &b, &a);
+            if (!IsReddish(r, g, b)) continue;
+            PermuteColor(index, r, g, b);
+            SurfacePutPixel(s, x, y, SDL_MapRGBA(s->format, r, g, b, a));
         }
-    } else {
-        for (int x = 0; x < copy.Width; ++x)
-            for (int y = 0; y < copy.Height; ++y) {
-                const uint32_t p = GetPixel(&copy, uint16_t(x), uint16_t(y));
-                uint8_t r = 0, g = 0, b = 0, a = 0;
-                GetRGBA(&copy, p, r, g, b, a);
-                if (!IsReddish(r, g, b)) continue;
-                PermuteColor(index, r, g, b);
-                PutPixel(&copy, uint16_t(x), uint16_t(y), MapColor(&copy, r, g, b, a));
-            }
-    }
     Unlock(&copy);
     Blit(&copy, dst, srcRect, dstRect);
     SDL_FreeSurface(s);

@@ -229,6 +229,7 @@ void TLBlitterSDL::GetRGBA(TLGraphic* graphic, uint32_t pixel, uint8_t& r, uint8
 }
 
 void TLBlitterSDL::PutPixel(TLGraphic* g, uint16_t x, uint16_t y, uint32_t pixel) {
+    if (g != TLBlitter::Screen) PixelsChanged(g);
     SurfacePutPixel(SurfaceOf(g), x, y, pixel);
 }
 
@@ -250,6 +251,7 @@ void TLBlitterSDL::Blit(TLGraphic* src, TLGraphic* dst, const TLRect* srcRect, c
     SDL_Rect sr, dr;
     if (srcRect) sr = *srcRect;
     dr = dstRect ? *dstRect : MakeRect(0, 0, 0, 0);
+    if (dst != TLBlitter::Screen) PixelsChanged(dst);
     SDL_Surface* from = FadedSurface(src, s);
     SDL_UpperBlit(from, srcRect ? &sr : nullptr, d, &dr);
 }
@@ -296,6 +298,7 @@ void TLBlitterSDL::FillRect(TLGraphic* target, const TLRect* rect, uint32_t colo
     const uint32_t mapped = SDL_MapRGB(fmt->format, uint8_t(color), uint8_t(color >> 8), uint8_t(color >> 16));
     SDL_Rect r;
     if (rect) r = *rect;
+    if (target != TLBlitter::Screen) PixelsChanged(target);
     SDL_FillRect(d, rect ? &r : nullptr, mapped);
 }
 

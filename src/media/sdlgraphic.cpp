@@ -6,6 +6,14 @@ TLSDLGraphic::~TLSDLGraphic() {
     if (Faded) SDL_FreeSurface(Faded);
 }
 
+void PixelsChanged(TLGraphic* g) {
+    auto* sg = dynamic_cast<TLSDLGraphic*>(g);
+    if (!sg) return;
+    sg->ReddishKnown = false;
+    sg->Reddish.clear();
+    sg->FadedFrom = nullptr;
+}
+
 SDL_Surface* FadedSurface(TLGraphic* g, SDL_Surface* s) {
     if (!s || g->Alpha == 255 || s->format->Amask == 0 || s->format->BytesPerPixel != 4) return s;
     auto* sg = dynamic_cast<TLSDLGraphic*>(g);

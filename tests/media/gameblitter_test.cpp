@@ -128,6 +128,39 @@ TEST_F(GameBlitterSDL, DrawColoredRecoloursOnlyReddishPixelsOfACopy) {
     blitter->FreeGraphic(sprite);
 }
 
+TEST_F(GameBlitterSDL, DrawColoredClipsLikeBlitAndSeesChangedPixels) {
+    const std::string path = dir.str() + "player.png";
+    testimg::WritePNG(path, 6, 1, [](int x, int) { return Row[x]; });
+    TLGraphic* sprite = blitter->LoadGraphic(path);
+    const RGBA bg{1, 2, 3, 0};
+    blitter->FillRect(Screen, nullptr, PackColor(bg.r, bg.g, bg.b));
+
+    TLRect offLeft = MakeRect(-2, 0, 6, 1);
+    blitter->DrawColored(sprite, Screen, nullptr, &offLeft, 1);
+    EXPECT_TRUE(SameRGB(At(Screen, 0, 0), RGBA{10, 83, 10, 0}));
+    EXPECT_TRUE(SameRGB(At(Screen, 1, 0), Row[3]));
+    EXPECT_TRUE(SameRGB(At(Screen, 0, 1), bg));
+    TLRect offRight = MakeRect(1020, 767, 6, 1);
+    blitter->DrawColored(sprite, Screen, nullptr, &offRight, 2);
+    EXPECT_TRUE(SameRGB(At(Screen, 1020, 767), RGBA{100, 100, 200, 0}));
+    EXPECT_TRUE(SameRGB(At(Screen, 1023, 767), Row[3]));
+
+    TLRect part = MakeRect(2, 0, 3, 1), at = MakeRect(100, 7, 3, 1);
+    blitter->DrawColored(sprite, Screen, &part, &at, 3);
+    EXPECT_TRUE(SameRGB(At(Screen, 99, 7), bg));
+    EXPECT_TRUE(SameRGB(At(Screen, 100, 7), RGBA{83, 83, 10, 0}));
+    EXPECT_TRUE(SameRGB(At(Screen, 101, 7), Row[3]));
+    EXPECT_TRUE(SameRGB(At(Screen, 102, 7), bg));
+    EXPECT_TRUE(SameRGB(At(Screen, 103, 7), bg));
+
+    // Drawn into, the sprite is coloured by what it shows now.
+    blitter->FillRect(sprite, nullptr, PackColor(200, 0, 0));
+    TLRect again = MakeRect(300, 7, 6, 1);
+    blitter->DrawColored(sprite, Screen, nullptr, &again, 2);
+    EXPECT_TRUE(SameRGB(At(Screen, 304, 7), RGBA{0, 0, 200, 0}));
+    blitter->FreeGraphic(sprite);
+}
+
 TEST_F(GameBlitterSDL, DrawColoredKeepsTheSpritesOpacity) {
     const std::string path = dir.str() + "p.png";
     testimg::WriteSolidPNG(path, 4, 4, RGBA{200, 0, 0, 255});

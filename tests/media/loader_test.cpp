@@ -40,34 +40,12 @@ class LoaderTest : public ::testing::Test {
 protected:
     // Writes every sprite file; death sets listed in oneWay get the one-way layout.
     void WriteTree(std::set<int> oneWay) {
-        namespace fs = std::filesystem;
         const std::string gfx = dir.str() + "gfx/";
-        auto png = [](const std::string& p) {
-            fs::create_directories(fs::path(p).parent_path());
+        testimg::WriteSpriteTree(gfx, [&oneWay](int n) { return oneWay.count(n) > 0; }, [](const std::string& p) {
             testimg::WriteSolidPNG(p, 4, 4, RGBA{200, 40, 40, 255});
-        };
-        png(gfx + "player/icons/powerup1.png");
-        png(gfx + "player/effects/shield.png");
-        for (int k = 1; k <= 3; ++k) png(gfx + "player/effects/" + std::to_string(k) + "tf.png");
+        });
         std::string xml = "<?xml version=\"1.0\"?><CONFIG>";
-        for (int n = 1; n <= 5; ++n) {
-            const std::string ns = std::to_string(n);
-            png(gfx + "player/icons/weapon" + ns + "s.png");
-            png(gfx + "player/icons/weapon" + ns + "b.png");
-            for (int d = 1; d <= 4; ++d)
-                for (int f = 0; f <= 6; ++f) {
-                    const std::string name = std::to_string(d) + "000" + std::to_string(f) + ".png";
-                    png(gfx + "player/" + ns + "/" + name);
-                    if (f == 0) continue;
-                    if (oneWay.count(n)) {
-                        png(gfx + "player/death" + ns + "/" + name);
-                    } else {
-                        png(gfx + "player/death" + ns + "/f/" + name);
-                        png(gfx + "player/death" + ns + "/b/" + name);
-                    }
-                }
-            if (oneWay.count(n)) xml += "<Death" + ns + " OneWay=\"True\"/>";
-        }
+        for (int n : oneWay) xml += "<Death" + std::to_string(n) + " OneWay=\"True\"/>";
         xml += "</CONFIG>";
         DataConfig = std::make_unique<TXMLConfig>();
         DataConfig->LoadFromString(xml);

@@ -90,6 +90,36 @@ inline void WriteSolidPNG(const std::string& path, int w, int h, RGBA c) {
     WritePNG(path, w, h, [c](int, int) { return c; });
 }
 
+// Every sprite file the loader reads, under gfx (ending in "/"), each made by
+// write(path); death sets n with oneWay(n) get one file per frame.
+inline void WriteSpriteTree(const std::string& gfx, const std::function<bool(int)>& oneWay,
+                            const std::function<void(const std::string&)>& write) {
+    auto png = [&write](const std::string& p) {
+        std::filesystem::create_directories(std::filesystem::path(p).parent_path());
+        write(p);
+    };
+    png(gfx + "player/icons/powerup1.png");
+    png(gfx + "player/effects/shield.png");
+    for (int k = 1; k <= 3; ++k) png(gfx + "player/effects/" + std::to_string(k) + "tf.png");
+    for (int n = 1; n <= 5; ++n) {
+        const std::string ns = std::to_string(n);
+        png(gfx + "player/icons/weapon" + ns + "s.png");
+        png(gfx + "player/icons/weapon" + ns + "b.png");
+        for (int d = 1; d <= 4; ++d)
+            for (int f = 0; f <= 6; ++f) {
+                const std::string name = std::to_string(d) + "000" + std::to_string(f) + ".png";
+                png(gfx + "player/" + ns + "/" + name);
+                if (f == 0) continue;
+                if (oneWay(n)) {
+                    png(gfx + "player/death" + ns + "/" + name);
+                } else {
+                    png(gfx + "player/death" + ns + "/f/" + name);
+                    png(gfx + "player/death" + ns + "/b/" + name);
+                }
+            }
+    }
+}
+
 // A short 16-bit mono WAV tone (SDL_mixer recognises it by its content, so it
 // may carry any extension).
 inline void WriteWAV(const std::string& path, int samples = 2205) {
