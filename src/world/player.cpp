@@ -94,6 +94,7 @@ TPlayer::TPlayer(TPlayerKind kind, const TPlayerKeys& keys, uint8_t number, uint
     Keys = keys;
     Rect.x = Rect.y = 0;
     HitRect = Rect;
+    HitRect.x = kNoBox;  // nothing to bump into until the player is placed
     Alpha = 255;
     if (CurrentGame && CurrentGame->ScoreBoard) {
         CurrentGame->ScoreBoard->SetColor(number, PlayerTextColor(color));
