@@ -99,11 +99,11 @@ void Limb(cairo_t* cr, double x0, double y0, double x1, double y1, double width,
     cairo_restore(cr);
 }
 
-void Boot(cairo_t* cr, double x, double y, double ang = 0) {
+void Boot(cairo_t* cr, double x, double y, double ang = 0, double size = 1.0) {
     cairo_save(cr);
     cairo_translate(cr, x, y);
     cairo_rotate(cr, ang);
-    Ellipse(cr, 0, 0, 7.5, 5);
+    Ellipse(cr, 0, 0, 7.5 * size, 5 * size);
     FillStroke(cr, kBoot);
     cairo_restore(cr);
 }
@@ -287,8 +287,8 @@ void FigureLocal(cairo_t* cr, int weapon, int dir, int frame) {
     double stride = frame == 0 ? 0 : std::sin(phase);
     double sway = frame == 0 ? 0 : std::sin(phase) * 1.2;
     // feet first: they show only past the body while striding
-    Boot(cr, 2 + 15 * stride, -11);
-    Boot(cr, 2 - 15 * stride, 11);
+    Boot(cr, 1 + 21 * stride, -12, 0, 1.1);
+    Boot(cr, 1 - 21 * stride, 12, 0, 1.1);
     cairo_save(cr);
     cairo_translate(cr, 0, sway * 0.4);
     cairo_rotate(cr, stride * 0.05);
