@@ -2,6 +2,8 @@
 
 #include <SDL_ttf.h>
 
+#include <algorithm>
+
 #include "media/sdlblitter.h"
 #include "platform/osfiles.h"
 
@@ -39,7 +41,7 @@ uint16_t FontTextWidth(TLFont* font, const std::string& text) {
     if (!font || !font->Handle || text.empty()) return 0;
     int w = 0, h = 0;
     if (TTF_SizeUTF8(static_cast<TTF_Font*>(font->Handle), text.c_str(), &w, &h) != 0) return 0;
-    return uint16_t(w < 0 ? 0 : w);
+    return uint16_t(std::clamp(w, 0, 65535));
 }
 
 uint16_t FontTextHeight(TLFont* font) { return font ? font->Height : 0; }

@@ -231,10 +231,26 @@ void TLBlitterGL::Blit(TLGraphic* src, TLGraphic* dst, const TLRect* srcRect, co
         sw = std::min(src->Width, dst->Width);
         sh = std::min(src->Height, dst->Height);
     }
-    const int32_t dx = dstRect ? dstRect->x : 0;
-    const int32_t dy = dstRect ? dstRect->y : 0;
-    const int32_t dw = std::min(sw, dstRect ? int32_t(dstRect->w) : dst->Width);
-    const int32_t dh = std::min(sh, dstRect ? int32_t(dstRect->h) : dst->Height);
+    int32_t dx = dstRect ? dstRect->x : 0;
+    int32_t dy = dstRect ? dstRect->y : 0;
+    int32_t dw = std::min(sw, dstRect ? int32_t(dstRect->w) : dst->Width);
+    int32_t dh = std::min(sh, dstRect ? int32_t(dstRect->h) : dst->Height);
+    // A source part reaching outside the picture is cut to it, as in 2-D (the
+    // texture holds nothing there, or only padding).
+    if (sx < 0) {
+        dx -= sx;
+        dw += sx;
+        sw += sx;
+        sx = 0;
+    }
+    if (sy < 0) {
+        dy -= sy;
+        dh += sy;
+        sh += sy;
+        sy = 0;
+    }
+    dw = std::min(dw, src->Width - sx);
+    dh = std::min(dh, src->Height - sy);
     sw = std::min(sw, dw);
     sh = std::min(sh, dh);
     if (dw <= 0 || dh <= 0) return;

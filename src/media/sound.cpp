@@ -176,7 +176,9 @@ void PlayRandomMusic() {
 }
 
 void FreeResources() {
-    if (SoundEnabled && Beeper) {
+    // Stopped also when sound was switched off meanwhile: paused music still
+    // holds its track.
+    if (Beeper) {
         Beeper->StopMusic();
         Beeper->StopSound(-1);
     }

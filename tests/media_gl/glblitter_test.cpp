@@ -61,6 +61,14 @@ TEST_P(GLBackend, BlitDrawsTheSourcePartUnscaledAndCutsAtTheDestinationSize) {
     EXPECT_TRUE(Near(Pixel(140, 125), RGBA{0, 0, 0, 0}));
     EXPECT_TRUE(Near(Pixel(125, 140), RGBA{0, 0, 0, 0}));
 
+    // A part reaching beyond the picture is cut to it, not stretched.
+    TLRect corner = MakeRect(80, 90, 40, 20), at2 = MakeRect(150, 150, 40, 20);
+    blitter->Blit(g, Screen, &corner, &at2);
+    EXPECT_TRUE(Near(Pixel(150, 150), Pattern(80, 90)));
+    EXPECT_TRUE(Near(Pixel(169, 159), Pattern(99, 99)));
+    EXPECT_TRUE(Near(Pixel(171, 150), RGBA{0, 0, 0, 0}));
+    EXPECT_TRUE(Near(Pixel(150, 161), RGBA{0, 0, 0, 0}));
+
     blitter->Blit(nullptr, Screen, nullptr, &box);  // nothing, no crash
     blitter->FreeGraphic(g);
     blitter->FreeGraphic(small);
