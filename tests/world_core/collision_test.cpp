@@ -68,6 +68,10 @@ TEST(SegmentHitsBox, StraightMovesSweepTheWholeBox) {
     for (const Case& c : cases) EXPECT_EQ(SegmentHitsBox(nullptr, c.from, c.to, c.target), c.hit) << c.what;
 }
 
+TEST(SegmentHitsBox, BoxesOfDifferentWidthsOnOneVerticalLineAreRefused) {
+    EXPECT_THROW(SegmentHitsBox(nullptr, R(0, 0, 8, 8), R(2, 40, 4, 8), R(0, 10, 10, 10)), std::runtime_error);
+}
+
 TEST(SegmentHitsBox, CornerOnTheLineCountsOnTheUpperSide) {
     // Centres (4,24) -> (104,4), slope -0.2. The box's bottom-right corner
     // (54,14) lies exactly on the line, its other corners above it: only the
