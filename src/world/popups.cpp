@@ -51,8 +51,10 @@ void TPopup::Place() {
   int tries = 0;
   while (true) {
     ++tries;
-    HitRect.x = static_cast<int16_t>(Random(ArenaWidth() - HitRect.w));
-    HitRect.y = static_cast<int16_t>(Random(ArenaHeight() - HitRect.h - top) + top);
+    const int xRange = ArenaWidth() - HitRect.w;
+    const int yRange = ArenaHeight() - HitRect.h - top;
+    HitRect.x = static_cast<int16_t>(xRange > 0 ? Random(xRange) : 0);
+    HitRect.y = static_cast<int16_t>((yRange > 0 ? Random(yRange) : 0) + top);
     const TCollision c = FindCollision(this);
     if (!c.Hit || IsPlayer(c.Hit) || tries > kPlaceTries) break;
   }
