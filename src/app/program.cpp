@@ -169,7 +169,8 @@ void EndOfRun() {
     if (endOfRunDone) return;
     endOfRunDone = true;
     FatalBoxProc = nullptr;
-    // The user's options are written first: nothing after this may lose them.
+    // (The network connection object, once network play has one, goes first.)
+    // The user's options are written next: nothing after this may lose them.
     FinishShell();
     FreeLanguages();
     // A fatal error leaves SDL running; give the display back before leaving.
