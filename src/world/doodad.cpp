@@ -333,6 +333,7 @@ bool LoadLevelFile(TMainWindow& game, const std::string& LevelFile, std::string&
     const std::string backgroundPath = RoomsDir() + background;
     if (!FileExists(backgroundPath))
       throw std::runtime_error("Level background not found: " + backgroundPath);
+    if (game.Background && Blitter) Blitter->FreeGraphic(game.Background);
     game.Background = Blitter ? Blitter->LoadGraphic(backgroundPath) : nullptr;
     if (!game.Background)
       throw std::runtime_error("Level background could not be loaded: " + backgroundPath);

@@ -256,6 +256,26 @@ TEST_F(AnimationTest, LastFrameCanEndBlockingAndGoBelow) {
   EXPECT_FALSE(In(game->MiddleLayer, d));
 }
 
+TEST_F(AnimationTest, AClientAnimatesOnlyWhatRunsByItself) {
+  for (int style : {0, 1, 3}) {
+    SCOPED_TRACE(style);
+    NewGame();
+    TDoodad* d = Animated(style, true);
+    d->Collide(nullptr, false);
+    d->UpdateClient();
+    EXPECT_EQ(d->Frame, style == 0 ? 1 : 0);
+  }
+  // A record moved the object: its box follows the corner.
+  TDoodad* d = Object(0);
+  d->Rect.x = 300;
+  d->Rect.y = 200;
+  d->AfterNetUpdate();
+  EXPECT_EQ(d->Position.X, 300.0f);
+  EXPECT_EQ(d->HitRect.x, 300);
+  EXPECT_EQ(d->HitRect.y, 200);
+  EXPECT_EQ(d->HitRect.w, 10);
+}
+
 TEST_F(AnimationTest, DrawShowsTheCurrentFrameAndNothingWithoutImage) {
   TDoodad* d = Animated(0, false);
   d->Update();
