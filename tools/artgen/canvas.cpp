@@ -180,6 +180,9 @@ void FinishSprite(Image& img, double outline, int sdx, int sdy, double shadowAlp
     }
     if (shadowAlpha > 0) {
         Mask sh = Blur(Shift(Dilate(body, outline), sdx, sdy), shadowBlur, 3);
+        // The faint tail of the blur is cut: where the 2-D renderer keys out
+        // transparency, every barely visible pixel would become a solid one.
+        for (float& v : sh.a) v = v < 0.15f ? 0.f : v;
         PaintMask(img, sh, Col{0.02, 0.03, 0.04, shadowAlpha}, true);
     }
 }

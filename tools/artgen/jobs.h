@@ -20,7 +20,8 @@ struct Job {
 using Jobs = std::vector<Job>;
 
 void AddSpriteJobs(Jobs& jobs);
-void AddRoomJobs(Jobs& jobs);
+// levels: the folder of the level files, whose lamps light the backgrounds.
+void AddRoomJobs(Jobs& jobs, const std::string& levels);
 void AddMenuJobs(Jobs& jobs);
 
 }  // namespace art

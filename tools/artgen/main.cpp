@@ -1,6 +1,6 @@
 // Build-time generator of every picture the game loads.
 //
-//   artgen <gfx folder> <contact sheet.png> <font folder>
+//   artgen <gfx folder> <contact sheet.png> <font folder> <level folder>
 //   artgen --offsets      prints the sprite shifts for the weapon table
 #include "jobs.h"
 #include "sprites.h"
@@ -133,8 +133,8 @@ int main(int argc, char** argv) {
         }
         return 0;
     }
-    if (argc < 4) {
-        std::fprintf(stderr, "usage: artgen <gfx folder> <contact sheet> <font folder>\n");
+    if (argc < 5) {
+        std::fprintf(stderr, "usage: artgen <gfx folder> <contact sheet> <font folder> <level folder>\n");
         return 2;
     }
     fs::path out = argv[1];
@@ -146,7 +146,7 @@ int main(int argc, char** argv) {
 
     Jobs jobs;
     AddSpriteJobs(jobs);
-    AddRoomJobs(jobs);
+    AddRoomJobs(jobs, argv[4]);
     AddMenuJobs(jobs);
 
     for (const Job& j : jobs) fs::create_directories((out / j.path).parent_path());

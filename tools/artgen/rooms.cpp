@@ -3,8 +3,13 @@
 #include "rooms.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <map>
+#include <pugixml.hpp>
 
 namespace art {
+
+constexpr int kLampSize = 48;
 
 namespace {
 
@@ -189,7 +194,7 @@ void Channel(cairo_t* cr, double x, double y, double w, double h, Col liquid) {
 
 // ---------------------------------------------------------------- backgrounds
 
-void DrawBackground(Image& img, int level) {
+void DrawBackground(Image& img, int level, const std::vector<Light>& lights) {
     static const Theme themes[9] = {
         {},
         {Tile::Slab, 128, 128, kFloor1, 0.45, 101},   // pump hall
@@ -241,6 +246,20 @@ void DrawBackground(Image& img, int level) {
         }
     });
     Dressing(img, t.seed + 7, 34, level == 5 || level == 8);
+    // the work lamps of the level light the floor below them
+    img.Draw([&](cairo_t* cr) {
+        cairo_set_operator(cr, CAIRO_OPERATOR_ADD);
+        for (const Light& l : lights) {
+            cairo_pattern_t* p = cairo_pattern_create_radial(l.x, l.y, 4, l.x, l.y, 130);
+            cairo_pattern_add_color_stop_rgba(p, 0, 1.0, 0.94, 0.72, 0.42);
+            cairo_pattern_add_color_stop_rgba(p, 0.3, 0.9, 0.82, 0.58, 0.22);
+            cairo_pattern_add_color_stop_rgba(p, 0.65, 0.7, 0.62, 0.42, 0.08);
+            cairo_pattern_add_color_stop_rgba(p, 1, 0, 0, 0, 0);
+            cairo_set_source(cr, p);
+            cairo_paint(cr);
+            cairo_pattern_destroy(p);
+        }
+    });
 }
 
 const char* BackgroundName(int level) {
@@ -490,42 +509,30 @@ void SludgePoolObj(Image& img, int frame, int frames) {
 }
 
 void Lamp(Image& img, int frame) {
-    // a caged work lamp hanging from the ceiling, its light pool flickers
-    static const double kLevel[9] = {0, 1.0, 1.0, 0.93, 1.0, 0.97, 1.0, 0.55, 0.9};
-    double w = img.W(), h = img.H(), l = kLevel[frame];
+    // a caged work lamp hanging from the ceiling; its light lies on the floor
+    // (baked into the background), the bulb itself flickers
+    static const double kLevel[9] = {0, 1.0, 1.0, 0.93, 1.0, 0.97, 1.0, 0.45, 0.9};
+    double w = img.W(), h = img.H(), l = kLevel[frame], c = w / 2;
     img.Draw([&](cairo_t* cr) {
-        cairo_pattern_t* p = cairo_pattern_create_radial(w / 2, h / 2, 4, w / 2, h / 2, w / 2);
-        cairo_pattern_add_color_stop_rgba(p, 0, 1.0, 0.96, 0.75, 0.7 * l);
-        cairo_pattern_add_color_stop_rgba(p, 0.35, 0.98, 0.9, 0.6, 0.32 * l);
-        cairo_pattern_add_color_stop_rgba(p, 0.7, 0.95, 0.85, 0.5, 0.1 * l);
-        cairo_pattern_add_color_stop_rgba(p, 1, 0.9, 0.8, 0.4, 0);
-        cairo_set_source(cr, p);
-        cairo_paint(cr);
-        cairo_pattern_destroy(p);
-        // the lamp hangs on its cable; a round shade with a caged bulb
-        Ellipse(cr, w / 2 + 3, h / 2 + 4, 15, 15);
-        cairo_set_source_rgba(cr, 0, 0, 0, 0.35);
-        cairo_fill(cr);
-        Ellipse(cr, w / 2, h / 2, 14, 14);
+        Ellipse(cr, c, c, 15, 15);
         FillLit(cr, Hex(0x4a555c), 0, 0, 0, 0, 1.4, 0.5);
         cairo_set_line_width(cr, 1.5);
         SetCol(cr, Hex(0x15191c));
         cairo_stroke(cr);
-        cairo_pattern_t* bulb = cairo_pattern_create_radial(w / 2 - 2, h / 2 - 2, 0, w / 2, h / 2, 9);
-        cairo_pattern_add_color_stop_rgba(bulb, 0, 1, 1, 0.95, 1);
-        cairo_pattern_add_color_stop_rgba(bulb, 0.6, 1, 0.93, 0.7, 0.6 + 0.4 * l);
-        cairo_pattern_add_color_stop_rgba(bulb, 1, 0.9, 0.75, 0.4, 0.5 * l);
-        Ellipse(cr, w / 2, h / 2, 9, 9);
-        cairo_set_source(cr, bulb);
-        cairo_fill(cr);
-        cairo_pattern_destroy(bulb);
-        cairo_set_line_width(cr, 1.2);
-        cairo_set_source_rgba(cr, 0.1, 0.12, 0.13, 0.55);
-        Ellipse(cr, w / 2, h / 2, 5, 5);
-        cairo_move_to(cr, w / 2 - 9, h / 2);
-        cairo_line_to(cr, w / 2 + 9, h / 2);
+        Col lit = Mix(Hex(0x6a6450), Hex(0xfff6d0), l);
+        Col hot = Mix(Hex(0x8a8468), Hex(0xffffff), l);
+        Ellipse(cr, c, c, 10, 10);
+        FillLitTo(cr, hot, lit, Shade(lit, 0.75));
+        cairo_set_line_width(cr, 1.4);
+        SetCol(cr, Hex(0x20262a, 0.8));
+        Ellipse(cr, c, c, 5.5, 5.5);
+        cairo_move_to(cr, c - 10, c);
+        cairo_line_to(cr, c + 10, c);
+        cairo_move_to(cr, c, c - 10);
+        cairo_line_to(cr, c, c + 10);
         cairo_stroke(cr);
     });
+    FinishSprite(img, 0, 3, 4, 0.4, 1);
 }
 
 void Fan(Image& img, int frame, int frames) {
@@ -697,7 +704,6 @@ void TelePad(Image& img) {
             cairo_stroke(cr);
         }
     });
-    Glow(pad, AlphaOf(pad), Hex(0x8be04e, 0.6), 5, 1.2);
     img.Over(pad);
 }
 
@@ -859,10 +865,27 @@ void DrawDivider(Image& img) {
 
 // ---------------------------------------------------------------- job list
 
-void AddRoomJobs(Jobs& jobs) {
-    for (int l = 1; l <= 8; ++l)
+void AddRoomJobs(Jobs& jobs, const std::string& levels) {
+    // where each background's level hangs its lamps
+    std::map<std::string, std::vector<Light>> lights;
+    for (int n = 1; n <= 25; ++n) {
+        std::filesystem::path file = std::filesystem::path(levels) / ("level" + std::to_string(n) + ".xml");
+        pugi::xml_document doc;
+        if (!doc.load_file(file.c_str())) continue;
+        pugi::xml_node root = doc.document_element();
+        std::string bg = root.child("Settings").attribute("Background").value();
+        for (pugi::xml_node o : root.child("Objects").children()) {
+            std::string image = o.attribute("Image").value();
+            if (image.rfind("lamp", 0) == 0)
+                lights[bg].push_back({o.attribute("X").as_double() + kLampSize / 2.0,
+                                      o.attribute("Y").as_double() + kLampSize / 2.0});
+        }
+    }
+    for (int l = 1; l <= 8; ++l) {
+        std::vector<Light> ls = lights[BackgroundName(l)];
         jobs.push_back({std::string("rooms/") + BackgroundName(l), 1024, 768, true, "rooms",
-                        [l](Image& i) { DrawBackground(i, l); }});
+                        [l, ls](Image& i) { DrawBackground(i, l, ls); }});
+    }
     for (const RoomObject& o : RoomObjects()) {
         int frames = o.frames;
         for (int f = 1; f <= std::max(1, frames); ++f) {
@@ -884,7 +907,7 @@ const std::vector<RoomObject>& RoomObjects() {
         {"pillar", 80, 80, 0},  {"crate", 64, 64, 0},     {"barrel", 52, 52, 0},   {"toxicbarrel", 52, 52, 0},
         {"sandbags", 136, 48, 0}, {"pipe_h", 520, 40, 0}, {"pipe_v", 40, 400, 0},  {"grate", 96, 96, 0},
         {"drain", 64, 64, 0},   {"pump", 160, 120, 0},    {"railing_h", 200, 22, 0}, {"railing_v", 22, 200, 0},
-        {"telepad", 100, 100, 0}, {"lamp", 200, 200, 8},  {"fan", 112, 112, 6},    {"sludge", 200, 130, 12},
+        {"telepad", 100, 100, 0}, {"lamp", kLampSize, kLampSize, 8},  {"fan", 112, 112, 6},    {"sludge", 200, 130, 12},
         {"valve", 96, 96, 6},   {"box", 64, 64, 5},
     };
     return objs;

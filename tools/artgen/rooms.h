@@ -16,7 +16,10 @@ struct RoomObject {
 
 const std::vector<RoomObject>& RoomObjects();
 void DrawRoomObject(Image& img, const std::string& name, int frame, int frames);
-void DrawBackground(Image& img, int level);
+struct Light {
+    double x, y;
+};
+void DrawBackground(Image& img, int level, const std::vector<Light>& lights);
 const char* BackgroundName(int level);
 
 }  // namespace art

@@ -859,8 +859,13 @@ void DrawWeaponIcon(Image& img, int weapon, bool big) {
         cairo_translate(cr, -(kGunGeom[weapon].front - kGunGeom[weapon].back) * s / 2, weapon == 2 ? -3 : 0);
         Weapon(cr, weapon, s);
     });
-    Mask m = AlphaOf(lid);
-    Glow(lid, Dilate(m, 2), Hex(0x8be04e, 0.9), 4, 1.6);
+    // a solid green rim: it must read on any floor in either renderer
+    lid.Draw([&](cairo_t* cr) {
+        RoundRect(cr, 3.5, 3.5, w - 7, h - 7, 8);
+        cairo_set_line_width(cr, 3);
+        SetCol(cr, Hex(0x8be04e));
+        cairo_stroke(cr);
+    });
     FinishSprite(lid, 1.5, 3, 4, 0.35, 2);
     img.Over(lid);
     // number plate
@@ -899,7 +904,6 @@ void DrawShieldPickup(Image& img) {
         SetCol(cr, Hex(0xeaffff));
         cairo_fill(cr);
     });
-    Glow(s, Dilate(AlphaOf(s), 2), Hex(0x6ee6f0, 0.9), 4, 1.5);
     FinishSprite(s, 1.5, 3, 4, 0.35, 2);
     img.Over(s);
 }
