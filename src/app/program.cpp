@@ -33,6 +33,11 @@ const char* BoolText(bool b) { return b ? "True" : "False"; }
 
 std::string MenuImage(const char* name) { return GfxDir + "menu/" + name; }
 
+// Some audio back ends fail without a word; the user still learns why.
+std::string SoundErrorText(const std::string& reason) {
+    return "Error initializing sound: " + (reason.empty() ? std::string("no audio device could be opened") : reason);
+}
+
 }  // namespace
 
 void StartVideo() {
@@ -96,11 +101,7 @@ void StartAudio() {
         if (!Beeper->Initialize()) {
             if (SoundEnabled) {
                 SoundEnabled = false;
-                const std::string reason = SDL_GetError();
-                ShowMessage(llWarning,
-                            "Error initializing sound: " +
-                                (reason.empty() ? std::string("the audio device could not be opened") : reason),
-                            true);
+                ShowMessage(llWarning, SoundErrorText(SDL_GetError()), true);
             }
             SoundReady = false;
         } else {
@@ -114,7 +115,7 @@ void StartAudio() {
         // later is given up
         delete Beeper;
         Beeper = nullptr;
-        ShowMessage(llWarning, std::string("Error initializing sound: ") + e.what(), true);
+        ShowMessage(llWarning, SoundErrorText(e.what()), true);
     }
 }
 
