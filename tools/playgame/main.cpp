@@ -90,14 +90,16 @@ int main(int argc, char** argv) {
     if (seed >= 0) RandSeed(static_cast<uint32_t>(seed));
 
     GameSetup = playrig::MakeSetup(people, computers, static_cast<uint16_t>(frags));
-    auto* game = new TMainWindow();
-    if (game->StartGame(level, GameSetup)) {
+    // As the menu loop does: the game is GameWindow while it runs, so that
+    // closing the window frees it on the way out.
+    GameWindow = new TMainWindow();
+    if (GameWindow->StartGame(level, GameSetup)) {
         PlayRandomMusic();
         Blitter->ShowCursor(false);
-        game->GameLoop();
+        GameWindow->GameLoop();
     }
-    const std::string message = game->EndMessage;
-    delete game;
+    const std::string message = GameWindow->EndMessage;
+    FreeAndNil(GameWindow);
     if (!message.empty()) {
         std::fprintf(stderr, "zf_playgame: %s\n", message.c_str());
         ShowMessage(2, message, true);
