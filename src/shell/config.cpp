@@ -117,25 +117,23 @@ void Halt(int exitCode) {
 }
 
 void FatalError(const std::string& text) {
-    if (!inFatal) {
+    // standard error hears of it in every case, for whoever started the game
+    // from a terminal
+    std::fprintf(stderr, "zorbinfray: %s\n", text.c_str());
+    bool shown = false;
+    if (!inFatal && FatalBoxProc) {
         inFatal = true;
-        if (FatalBoxProc) {
-            try {
-                FatalBoxProc(text);  // the box logs the text itself
-            } catch (const std::exception& e) {
-                Log(llError, text);
-                Log(llError, e.what());
-                std::fprintf(stderr, "zorbinfray: %s\n", text.c_str());
-            }
-        } else {
-            Log(llError, text);
-            std::fprintf(stderr, "zorbinfray: %s\n", text.c_str());
+        try {
+            FatalBoxProc(text);  // the box logs the text itself
+            shown = true;
+        } catch (const std::exception& e) {
+            Log(llError, e.what());
         }
-    } else {
-        // a second fatal error while the first one is being shown
-        Log(llError, text);
-        std::fprintf(stderr, "zorbinfray: %s\n", text.c_str());
     }
+    inFatal = true;
+    // before the window, after it, or a second fatal error while the first
+    // one shows: the log
+    if (!shown) Log(llError, text);
     Halt(1);
 }
 
