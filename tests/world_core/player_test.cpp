@@ -221,6 +221,21 @@ TEST_F(PlayerTest, AHoldLongerThanTheDelayPostponesTheRespawn) {
     EXPECT_EQ(steps, 36);  // 1 + 30 held + 4 more frames + the step past frame 6
 }
 
+TEST_F(PlayerTest, AClientKeepsTheBodyOnItsLastFrameUntilTheHostBringsItBack) {
+    TPlayer* p = AddPlayer(400, 300);
+    game->NetMode = nmClient;
+    p->State = psDying;
+    p->AnimFrame = 6;
+    p->RespawnTime = now - 10;
+    p->UpdateClient();
+    EXPECT_EQ(p->AnimFrame, 6);
+    EXPECT_TRUE(p->IsDying());
+    EXPECT_EQ(p->RespawnTime, 0u);
+    p->AfterNetUpdate();  // a record that still says dying re-arms the local fade timer
+    EXPECT_EQ(p->RespawnTime, now + 1000);
+    EXPECT_FALSE(p->Solid);
+}
+
 TEST_F(PlayerTest, ADyingOrUnplacedPlayerNeverFires) {
     TPlayer* p = AddPlayer(300, 300);
     p->State = psDying;

@@ -217,6 +217,7 @@ TEST_F(WeaponTest, ABulletKillsTheFirstPlayerOnItsWayAndStopsThere) {
     shooter->Weapons[1]->Fire(shooter);
     for (int i = 0; i < 6 && !victim->IsDying(); ++i) Step();
     EXPECT_TRUE(victim->IsDying());
+    EXPECT_EQ(victim->AnimFrame, 2);  // died in the bullet pass, stepped once in the same step
     EXPECT_FALSE(second->IsDying());
     Step();
     EXPECT_EQ(game->Bullets->Count(), 0);  // the dead bullet went at the next bullet pass
