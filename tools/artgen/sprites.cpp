@@ -665,8 +665,8 @@ void DeathBurn(cairo_t* cr, cairo_t* floor, int side, int frame) {
             double r0 = rng.Range(6, 14), r1 = rng.Range(28, 40);
             Arc(cr, rng, std::cos(a) * r0, std::sin(a) * r0, std::cos(a + 0.4) * r1, std::sin(a + 0.4) * r1);
         }
-        cairo_set_line_width(cr, 3.2);
-        cairo_set_source_rgba(cr, 0.3, 0.85, 1.0, 0.5);
+        cairo_set_line_width(cr, 3.0);
+        SetCol(cr, Hex(0x3aa8d8));
         cairo_stroke_preserve(cr);
         cairo_set_line_width(cr, 1.3);
         cairo_set_source_rgba(cr, 0.92, 1.0, 1.0, 0.95);
@@ -704,14 +704,17 @@ void DeathBurn(cairo_t* cr, cairo_t* floor, int side, int frame) {
         Limb(cr, -6, -14, 8, -26, 6.5, Hex(0x6a1616));
     }
     Helmet(cr, hx, 0, 10.5, frame == 6 ? 1 : 0, frame == 6);
-    // smoke
+    // cartoon smoke rising (up on the screen, whatever the facing)
     cairo_save(cr);
     cairo_identity_matrix(cr);
     Rng sm(800 + frame);
-    for (int i = 0; i < 5; ++i) {
-        Ellipse(cr, kCx + sm.Range(-14, 14), kCy - 18 - i * 7 - frame * 2, 6 + i * 1.5, 5 + i);
-        cairo_set_source_rgba(cr, 0.55, 0.58, 0.62, 0.28 - i * 0.04);
-        cairo_fill(cr);
+    for (int i = 0; i < 3; ++i) {
+        double r = 4 + i * 1.6 + frame * 0.4;
+        Ellipse(cr, kCx + sm.Range(-10, 10), kCy - 20 - i * 9 - frame, r, r * 0.85);
+        FillLit(cr, Hex(0x9aa4aa), 0, 0, 0, 0, 1.3, 0.65);
+        cairo_set_line_width(cr, 1.2);
+        SetCol(cr, Hex(0x2a3034));
+        cairo_stroke(cr);
     }
     cairo_restore(cr);
 }
@@ -750,15 +753,19 @@ void DeathSplat(cairo_t* cr, cairo_t* floor, int side, int frame) {
     double spread = kR[frame];
     if (frame == 2 || frame == 3) {
         // the flash of the blast, under the flying bits
-        double r = frame == 2 ? 30 : 38;
-        cairo_pattern_t* p = cairo_pattern_create_radial(0, 0, 0, 0, 0, r);
-        cairo_pattern_add_color_stop_rgba(p, 0, 1, 1, 0.95, frame == 2 ? 0.9 : 0.45);
-        cairo_pattern_add_color_stop_rgba(p, 0.4, 0.8, 1.0, 0.5, frame == 2 ? 0.6 : 0.3);
-        cairo_pattern_add_color_stop_rgba(p, 1, 0.5, 0.9, 0.3, 0);
-        cairo_set_source(floor, p);
-        Ellipse(floor, 0, 0, r, r);
-        cairo_fill(floor);
-        cairo_pattern_destroy(p);
+        double r = frame == 2 ? 30 : 24;
+        cairo_new_path(floor);
+        for (int i = 0; i < 24; ++i) {
+            double a = i * kPi / 12;
+            double rr = (i % 2) ? r * 0.55 : r;
+            cairo_line_to(floor, std::cos(a) * rr, std::sin(a) * rr);
+        }
+        cairo_close_path(floor);
+        SetCol(floor, frame == 2 ? Hex(0xe8ff9a) : Hex(0x8bbf4a));
+        cairo_fill_preserve(floor);
+        cairo_set_line_width(floor, 1.5);
+        SetCol(floor, Hex(0x2f6e2a));
+        cairo_stroke(floor);
     }
     struct Bit {
         double a, d, rot;
@@ -908,42 +915,43 @@ void DrawShieldPickup(Image& img) {
     img.Over(s);
 }
 
+// Effects are drawn with solid strokes rather than soft fills: the 2-D
+// renderer keys out transparency and would turn a soft glow into a block.
 void DrawShieldBubble(Image& img) {
     img.Clear();
     img.Draw([&](cairo_t* cr) {
         double cx = kCx, cy = kCy, r = 40;
-        cairo_pattern_t* p = cairo_pattern_create_radial(cx - 12, cy - 14, 4, cx, cy, r);
-        cairo_pattern_add_color_stop_rgba(p, 0, 0.85, 1, 1, 0.35);
-        cairo_pattern_add_color_stop_rgba(p, 0.6, 0.3, 0.85, 0.95, 0.15);
-        cairo_pattern_add_color_stop_rgba(p, 0.92, 0.45, 0.95, 1, 0.6);
-        cairo_pattern_add_color_stop_rgba(p, 1, 0.45, 0.95, 1, 0.0);
-        Ellipse(cr, cx, cy, r, r);
-        cairo_set_source(cr, p);
-        cairo_fill(cr);
-        cairo_pattern_destroy(p);
-        // hex cells on the rim
+        // hex cells along the rim
         cairo_save(cr);
         Ellipse(cr, cx, cy, r - 1, r - 1);
         cairo_clip(cr);
-        cairo_set_line_width(cr, 1.0);
+        cairo_set_line_width(cr, 1.6);
         for (int row = -5; row <= 5; ++row)
             for (int col = -5; col <= 5; ++col) {
                 double hx = cx + col * 12 + (row % 2 ? 6 : 0), hy = cy + row * 10.4;
                 double d = std::hypot(hx - cx, hy - cy);
-                if (d < r * 0.55) continue;
+                if (d < r * 0.62) continue;
                 cairo_new_sub_path(cr);
                 for (int k = 0; k < 6; ++k) {
                     double a = kPi / 6 + k * kPi / 3;
-                    cairo_line_to(cr, hx + std::cos(a) * 6.5, hy + std::sin(a) * 6.5);
+                    cairo_line_to(cr, hx + std::cos(a) * 6.2, hy + std::sin(a) * 6.2);
                 }
                 cairo_close_path(cr);
             }
-        cairo_set_source_rgba(cr, 0.75, 1, 1, 0.55);
+        SetCol(cr, Hex(0x7ee8f4));
         cairo_stroke(cr);
         cairo_restore(cr);
-        Ellipse(cr, cx - 16, cy - 20, 10, 5);
-        cairo_set_source_rgba(cr, 1, 1, 1, 0.55);
-        cairo_fill(cr);
+        Ellipse(cr, cx, cy, r - 1.5, r - 1.5);
+        cairo_set_line_width(cr, 3.2);
+        SetCol(cr, Hex(0xbff6ff));
+        cairo_stroke(cr);
+        // a glint at the top left
+        cairo_new_path(cr);
+        cairo_arc(cr, cx, cy, r - 7, kPi * 1.05, kPi * 1.45);
+        cairo_set_line_width(cr, 3);
+        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+        SetCol(cr, Hex(0xffffff));
+        cairo_stroke(cr);
     });
 }
 
@@ -951,42 +959,37 @@ void DrawTeleFlash(Image& img, int k) {
     img.Clear();
     img.Draw([&](cairo_t* cr) {
         double cx = 50, cy = 52;
-        double r = 14 + k * 12;
-        double a = 1.0 - (k - 1) * 0.25;
-        cairo_pattern_t* p = cairo_pattern_create_radial(cx, cy, 0, cx, cy, r);
-        cairo_pattern_add_color_stop_rgba(p, 0, 0.95, 1, 0.9, 0.95 * a);
-        cairo_pattern_add_color_stop_rgba(p, 0.35, 0.6, 0.95, 0.35, 0.7 * a);
-        cairo_pattern_add_color_stop_rgba(p, 1, 0.35, 0.75, 0.2, 0);
-        Ellipse(cr, cx, cy, r, r);
-        cairo_set_source(cr, p);
-        cairo_fill(cr);
-        cairo_pattern_destroy(p);
-        // rings
+        double r = 10 + k * 11;
+        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+        // rings that open up frame by frame
         for (int i = 0; i < 3; ++i) {
-            double rr = r * (0.55 + i * 0.22);
-            Ellipse(cr, cx, cy, rr, rr * 0.92);
-            cairo_set_line_width(cr, 2.5 - i * 0.6);
-            cairo_set_source_rgba(cr, 0.78, 0.96, 0.42, a * (0.9 - i * 0.25));
+            double rr = r * (0.45 + i * 0.28);
+            Ellipse(cr, cx, cy, rr, rr * 0.9);
+            cairo_set_line_width(cr, 3.2 - i * 0.8);
+            SetCol(cr, i == 0 ? Hex(0xf0ffd8) : (i == 1 ? Hex(0xc8f56a) : Hex(0x8be04e)));
             cairo_stroke(cr);
         }
-        // sparks flying up
-        Rng rng(40 + k);
-        for (int i = 0; i < 10 + k * 4; ++i) {
-            double ang = rng.Range(0, 2 * kPi), d = rng.Range(0.3, 1.0) * r;
-            double x = cx + std::cos(ang) * d, y = cy + std::sin(ang) * d - k * 3;
-            Ellipse(cr, x, y, 1.4, 1.4);
-            cairo_set_source_rgba(cr, 0.9, 1, 0.7, a);
-            cairo_fill(cr);
+        // a column of light: solid streaks
+        for (int i = -2; i <= 2; ++i) {
+            double x = cx + i * (4 + k);
+            double top = 8 + std::abs(i) * 10 + k * 6, bottom = 96 - std::abs(i) * 8 - k * 4;
+            cairo_move_to(cr, x, top);
+            cairo_line_to(cr, x, bottom);
+            cairo_set_line_width(cr, i == 0 ? 4.0 - k * 0.6 : 1.6);
+            SetCol(cr, i == 0 ? Hex(0xf4ffe8) : Hex(0xc8f56a));
+            cairo_stroke(cr);
         }
-        // a column of light
-        cairo_rectangle(cr, cx - 10 + k * 2, 2, 20 - k * 4, 96);
-        cairo_pattern_t* col = cairo_pattern_create_linear(cx - 10, 0, cx + 10, 0);
-        cairo_pattern_add_color_stop_rgba(col, 0, 0.7, 1, 0.5, 0);
-        cairo_pattern_add_color_stop_rgba(col, 0.5, 0.9, 1, 0.8, 0.55 * a);
-        cairo_pattern_add_color_stop_rgba(col, 1, 0.7, 1, 0.5, 0);
-        cairo_set_source(cr, col);
-        cairo_fill(cr);
-        cairo_pattern_destroy(col);
+        // sparks flying out
+        Rng rng(40 + k);
+        for (int i = 0; i < 8 + k * 4; ++i) {
+            double ang = rng.Range(0, 2 * kPi), d = rng.Range(0.5, 1.1) * r;
+            double x = cx + std::cos(ang) * d, y = cy + std::sin(ang) * d - k * 3;
+            cairo_move_to(cr, x, y);
+            cairo_line_to(cr, x + std::cos(ang) * 3, y + std::sin(ang) * 3);
+            cairo_set_line_width(cr, 2);
+            SetCol(cr, Hex(0xeaffc0));
+            cairo_stroke(cr);
+        }
     });
 }
 
