@@ -17,42 +17,9 @@ namespace {
 
 using test::ReadFile;
 using test::TempDir;
+using test::XServer;
 
 const std::string GameExe = std::string(ZF_GAME_DIR) + "/zorbinfray";
-
-// An Xvfb on a display number it picks itself; stopped with the object.
-class XServer {
-public:
-    XServer() {
-        int fds[2];
-        if (pipe(fds) != 0) return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            close(fds[0]);
-            if (!freopen("/dev/null", "w", stderr)) _exit(126);
-            const std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten",
-                   "tcp", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        char buf[16] = {0};
-        const ssize_t n = read(fds[0], buf, sizeof buf - 1);  // the number, once it is ready
-        close(fds[0]);
-        if (n > 0) display_ = ":" + std::string(buf, static_cast<size_t>(n - (buf[n - 1] == '\n')));
-    }
-    ~XServer() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    const std::string& display() const { return display_; }
-
-private:
-    pid_t pid_ = -1;
-    std::string display_;
-};
 
 bool WaitForText(const std::string& file, const std::string& text, double seconds) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
