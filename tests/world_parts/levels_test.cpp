@@ -1,16 +1,13 @@
-// Every level the game ships: it loads, and five computer players fight on it
-// to the frag limit, the same way twice from one seed.
+// Every level the game ships loads, with boxes where its pictures are. (Whole
+// games of computer players on them are played by the full-game tests.)
 #include <gtest/gtest.h>
 
 #include <SDL/SDL_image.h>
 
-#include <algorithm>
 #include <filesystem>
 
 #include "platform/osfiles.h"
-#include "world/aiplayer.h"
 #include "world/doodad.h"
-#include "world/scoreboard.h"
 #include "world_fixture.h"
 
 namespace zf::testing {
@@ -53,43 +50,6 @@ class ShippedLevelTest : public WorldTest {
     if (FileExists(data)) DataConfig = std::make_unique<TXMLConfig>(data);
   }
 
-  struct Outcome {
-    bool reached = false;
-    uint32_t steps = 0;
-    std::vector<uint16_t> scores;
-    bool operator==(const Outcome&) const = default;
-  };
-
-  // A local game of five computer players, stepped by hand at 55 ms a step.
-  Outcome Play(const std::string& level, uint16_t fragLimit, uint32_t maxSteps) {
-    game.reset();
-    RandSeed(4711);
-    game = std::make_unique<TMainWindow>();
-    TGameSetup setup;
-    setup.PlayerCount = 5;
-    setup.NetMode = nmLocal;
-    setup.FragLimit = fragLimit;
-    for (int i = 0; i < 5; ++i) {
-      setup.Players[i].Kind = pkAI;
-      setup.Players[i].Color = static_cast<uint8_t>(i);
-      setup.Players[i].Name = "Bot " + std::to_string(i + 1);
-    }
-    Outcome out;
-    EXPECT_TRUE(game->StartGame(level, setup)) << game->EndMessage;
-    if (!game->ScoreBoard) return out;
-    game->PlaceObjects();
-    game->LinkTeleports();
-    while (!game->ScoreBoard->LimitReached && out.steps < maxSteps) {
-      now += kStepMs;
-      game->UpdateWorld();
-      game->AiList->ThinkAll();
-      ++out.steps;
-    }
-    out.reached = game->ScoreBoard->LimitReached;
-    for (uint8_t i = 0; i < 5; ++i) out.scores.push_back(game->ScoreBoard->GetScore(i).Score);
-    return out;
-  }
-
   std::vector<std::string> levels;
 };
 
@@ -111,22 +71,6 @@ TEST_F(ShippedLevelTest, EveryLevelLoads) {
     }
     EXPECT_NE(teleports, 1) << "a lone teleport sends nobody anywhere";
   }
-}
-
-TEST_F(ShippedLevelTest, FiveComputerPlayersReachTheFragLimitOnEveryLevel) {
-  for (const std::string& level : levels) {
-    SCOPED_TRACE(level);
-    // 20 frags in at most an hour of game time.
-    const Outcome out = Play(level, 20, 65000);
-    EXPECT_TRUE(out.reached) << "after " << out.steps << " steps";
-    EXPECT_EQ(*std::max_element(out.scores.begin(), out.scores.end()) >= 20, out.reached);
-  }
-}
-
-TEST_F(ShippedLevelTest, OneSeedGivesOneGame) {
-  const Outcome first = Play(levels.front(), 10, 30000);
-  const Outcome second = Play(levels.front(), 10, 30000);
-  EXPECT_EQ(first, second);
 }
 
 }  // namespace
