@@ -238,14 +238,14 @@ void DrawLobbyBackground(Image& img) {
         cairo_set_source_rgba(cr, 0.04, 0.05, 0.06, 0.45);
         cairo_paint(cr);
         // the two consoles: players and levels above, the chat below
-        Monitor(cr, 300, 236, 560, 300);
+        Monitor(cr, 300, 236, 440, 300);
         Monitor(cr, 48, 556, 372, 186);
         VentBracket(cr, 426, 640, 184, 128, 9113, "L-03");
         VentBracket(cr, 28, 290, 252, 230, 9110, "L-01");
         VentBracket(cr, 762, 298, 222, 180, 9111, "L-02");
         HazardBand(cr, 0, 0, 1024, 10, 14);
     });
-    StencilText(img, "LOBBY", 44, 580, 200, kGreen, kGlowGreen, 0.9);
+    StencilText(img, "LOBBY", 44, 520, 196, kGreen, kGlowGreen, 0.9);
 }
 
 void DrawTitle(Image& img) {
