@@ -581,7 +581,7 @@ void Mechanism(cairo_t* cr, Mech m, double x, double y, double w, double h, doub
     switch (m) {
         case Mech::Gear:
             GearShape(cr, x + w * 0.36, y + h * 0.5, std::min(w, h) * 0.32, phase, 10);
-            GearShape(cr, x + w * 0.72, y + h * 0.42, std::min(w, h) * 0.2, -phase * 1.6 + 0.2, 7);
+            GearShape(cr, x + w * 0.72, y + h * 0.42, std::min(w, h) * 0.2, -phase * (10.0 / 7.0) + 0.2, 7);
             Lamp(cr, x + w * 0.85, y + h * 0.85, 5, k, kGreen);
             break;
         case Mech::Lever: {
@@ -644,7 +644,7 @@ void Mechanism(cairo_t* cr, Mech m, double x, double y, double w, double h, doub
             HandWheel(cr, x + w / 2, y + h / 2, std::min(w, h) * 0.4, phase, Mix(Hex(0x8a3030), Hex(0xd04a3a), k));
             break;
         case Mech::Piston: {
-            double ext = k * h * 0.45;
+            double ext = k * h * 0.45 * (0.8 + 0.2 * std::cos(phase));
             RoundRect(cr, x + w * 0.3, y, w * 0.4, h * 0.35, 4);
             FillLit(cr, Hex(0x56636b), 0, 0, 0, 0, 1.3, 0.6);
             cairo_rectangle(cr, x + w * 0.45, y + h * 0.35, w * 0.1, ext + 4);
