@@ -25,6 +25,9 @@ constexpr uint32_t kMaxGameMs = 20 * 60 * 1000;
 class RigEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
+        // Headless whatever the test runner passes on.
+        setenv("SDL_VIDEODRIVER", "dummy", 0);
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
         char dir[] = "/tmp/zf_world_game_XXXXXX";
         ASSERT_NE(mkdtemp(dir), nullptr);
         playrig::TRigOptions o;
