@@ -1,6 +1,8 @@
 // Firing cadence and magazines, bullet flight and hits, beams.
 #include "world_fixture.h"
 
+#include <stdlib.h>
+
 #include "media/gameblitter.h"
 
 namespace zf::test {
@@ -281,6 +283,7 @@ public:
 };
 
 TEST_F(WeaponTest, BeamDrawingEndsForEveryDirectionAndAltEnterTogglesWithEitherAlt) {
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
     ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0);
     TLGraphic* screen = nullptr;
     auto* blitter = new CountingBlitter(screen, 1024, 768, 32, 0);
