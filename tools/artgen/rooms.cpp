@@ -3,6 +3,7 @@
 #include "rooms.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <pugixml.hpp>
@@ -190,6 +191,36 @@ void Channel(cairo_t* cr, double x, double y, double w, double h, Col liquid) {
     }
 }
 
+// Stencilled floor markings, worn by boots and water.
+void FloorText(Image& img, const std::string& text, double x, double y, double size, double angle, Col c,
+               uint64_t seed) {
+    Image t(img.W(), img.H());
+    t.Clear();
+    t.Draw([&](cairo_t* cr) {
+        cairo_translate(cr, x, y);
+        cairo_rotate(cr, angle);
+        TextPath(cr, Font::Condensed, size, text, 0, size * 0.35, 0.5);
+        SetCol(cr, c);
+        cairo_fill(cr);
+    });
+    // wear: knock out random specks of the paint
+    t.Flush();
+    Rng rng(seed);
+    for (int yy = 0; yy < t.H(); ++yy) {
+        uint32_t* row = t.Row(yy);
+        for (int xx = 0; xx < t.W(); ++xx) {
+            if (!row[xx]) continue;
+            double keep = rng.Uni() < 0.25 ? 0.35 : 1.0;
+            uint32_t a = row[xx] >> 24;
+            auto sc = [&](uint32_t v) { return static_cast<uint32_t>(v * keep); };
+            row[xx] = (sc(a) << 24) | (sc((row[xx] >> 16) & 255) << 16) | (sc((row[xx] >> 8) & 255) << 8) |
+                      sc(row[xx] & 255);
+        }
+    }
+    t.MarkDirty();
+    img.Over(t);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- backgrounds
@@ -245,6 +276,43 @@ void DrawBackground(Image& img, int level, const std::vector<Light>& lights) {
             default: break;
         }
     });
+    const Col paint = Hex(0xf2c230, 0.42), white = Hex(0xe8ecee, 0.3);
+    switch (level) {
+        case 1:
+            for (int i = 0; i < 4; ++i)
+                FloorText(img, "PUMP " + std::to_string(i + 1), i % 2 ? 794 : 230, i < 2 ? 262 : 482, 26, 0, paint,
+                          300 + i);
+            break;
+        case 2:
+            FloorText(img, "FLOOD LEVEL 2", 512, 470, 22, -kPi / 2, white, 310);
+            FloorText(img, "J-2", 120, 330, 30, 0, paint, 311);
+            break;
+        case 4:
+            FloorText(img, "GALLERY 4", 512, 300, 30, 0, paint, 320);
+            FloorText(img, "KEEP CLEAR", 512, 720, 24, 0, paint, 321);
+            break;
+        case 5:
+            for (int i = 0; i < 4; ++i)
+                FloorText(img, std::string(1, char('A' + i)), i % 2 ? 900 : 124, i < 2 ? 200 : 560, 48, 0, paint,
+                          330 + i);
+            break;
+        case 6:
+            for (int i = 0; i < 6; ++i) {
+                char bay[4];
+                std::snprintf(bay, sizeof bay, "%02d", i + 1);
+                FloorText(img, bay, 144 + i * 160, 110, 34, 0, paint, 340 + i);
+                FloorText(img, bay, 144 + i * 160, 660, 34, 0, paint, 350 + i);
+            }
+            break;
+        case 7:
+            FloorText(img, "CISTERN 7", 512, 300, 28, 0, white, 360);
+            break;
+        case 8:
+            FloorText(img, "NO ENTRY", 150, 212, 28, 0, paint, 370);
+            FloorText(img, "NO ENTRY", 874, 212, 28, 0, paint, 371);
+            break;
+        default: break;
+    }
     Dressing(img, t.seed + 7, 34, level == 5 || level == 8);
     // the work lamps of the level light the floor below them
     img.Draw([&](cairo_t* cr) {
