@@ -222,7 +222,7 @@ void TPlayer::Update() {
     }
     if (State == psStanding) AnimFrame = 0;
 
-    if (Firing && !IsDying() && !PlacementDue) {
+    if (Firing && OnField()) {
         TWeapon* w = Weapons[CurrentWeapon].get();
         w->Fire(this);
         if (CurrentWeapon >= 2 && w->MagazineEmpty()) {

@@ -38,6 +38,9 @@ public:
     void UpdateHitBox();
     bool OwnsKey(uint16_t key) const;
     bool IsDying() const { return State >= psDying; }
+    // On the field and able to act: alive, placed, and not waiting for a new
+    // random place after a respawn (a teleport's request keeps it on the field).
+    bool OnField() const { return !IsDying() && Placed && !(PlacementDue && !HasPlaceRequest); }
     bool Owns(uint8_t weapon) const { return weapon >= 1 && weapon <= 5 && (OwnedWeapons & (1u << weapon)); }
     TWeapon* WeaponAt(uint8_t index) const { return index >= 1 && index <= 5 ? Weapons[index].get() : nullptr; }
 

@@ -112,7 +112,7 @@ bool TWeapon::CanFire() const { return Fired < BulletCount && TicksReached(GameT
 void TWeapon::Fire(TPlayer* shooter) {
     if (!CanFire() || !CurrentGame) return;
     // Only a fighter standing on the field shoots.
-    if (shooter->IsDying() || shooter->PlacementDue || !shooter->Placed) return;
+    if (!shooter->OnField()) return;
     if (!Automat) shooter->Firing = false;
     NextShot = GameTicks() + static_cast<uint32_t>(Cadency);
     const int facing = std::clamp<int>(shooter->Facing, 1, 4);
