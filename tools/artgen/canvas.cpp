@@ -277,6 +277,31 @@ bool WritePngRgba(const std::vector<uint8_t>& px, int w, int h, const std::strin
 
 }  // namespace
 
+void RecolourPlayer(Image& img, int index) {
+    if (index <= 0 || index > 5) return;
+    img.Flush();
+    for (int y = 0; y < img.H(); ++y) {
+        uint32_t* row = img.Row(y);
+        for (int x = 0; x < img.W(); ++x) {
+            uint32_t p = row[x], a = p >> 24;
+            if (!a) continue;
+            uint32_t r = (p >> 16) & 255, g = (p >> 8) & 255, b = p & 255;
+            uint32_t ur = r * 255 / a, ug = g * 255 / a, ub = b * 255 / a;
+            if (!(ur > 82 && ur > ug && ur > ub)) continue;
+            uint32_t nr = r, ng = g, nb = b;
+            switch (index) {
+                case 1: nr = g; ng = r; break;
+                case 2: nr = b; nb = r; break;
+                case 3: ng = r; break;
+                case 4: nr = g; ng = r; nb = r; break;
+                case 5: nb = r; break;
+            }
+            row[x] = (a << 24) | (nr << 16) | (ng << 8) | nb;
+        }
+    }
+    img.MarkDirty();
+}
+
 void SanitizePlayerColours(Image& img) {
     std::vector<uint8_t> px = SanitizedRgba(img);
     FromRgba(img, px);

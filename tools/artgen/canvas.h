@@ -95,6 +95,9 @@ void FinishSprite(Image& img, double outline = 2.0, int shadowDx = 4, int shadow
 // suit parts may be reddish, every other pixel is pulled out of the red range.
 void SanitizePlayerColours(Image& img);
 
+// Repaints the reddish parts in player colour index 0..5, as the game does.
+void RecolourPlayer(Image& img, int index);
+
 bool WritePng(const Image& img, const std::string& path);
 bool WriteJpg(const Image& img, const std::string& path, int quality = 90);
 // Reads a JPEG back (for the previews); null when it cannot.

@@ -200,9 +200,10 @@ void Pipes(cairo_t* cr, uint64_t seed, int W, int H) {
     }
 }
 
-void Fighter(Image& img, double x, double y, double scale, int weapon, int dir, int frame) {
+void Fighter(Image& img, double x, double y, double scale, int weapon, int dir, int frame, int colour = 0) {
     Image f(100, 100);
     DrawPlayer(f, weapon, dir, frame);
+    RecolourPlayer(f, colour);
     img.Draw([&](cairo_t* cr) {
         cairo_translate(cr, x, y);
         cairo_scale(cr, scale, scale);
@@ -252,9 +253,9 @@ void DrawTitle(Image& img) {
     Tunnel(img, 512, 400, 9201, 1.0);
     StencilText(img, "ZORBINFRAY", 128, 512, 300, kGreen, kGlowGreen, 1.6);
     PlainText(img, "SEWER OVERFLOW CHAMPIONSHIP", Font::Condensed, 30, 512, 360, 0.5, kYellow);
-    Fighter(img, 300, 600, 1.9, 2, 2, 2);
-    Fighter(img, 724, 610, 1.9, 4, 1, 4);
-    Fighter(img, 512, 520, 1.6, 5, 3, 0);
+    Fighter(img, 300, 600, 1.9, 2, 2, 2, 0);
+    Fighter(img, 724, 610, 1.9, 4, 1, 4, 2);
+    Fighter(img, 512, 520, 1.6, 5, 3, 0, 3);
 }
 
 void DrawMakersLogo(Image& img) {
@@ -297,8 +298,8 @@ void DrawThanks(Image& img) {
     Tunnel(img, 512, 380, 9301, 0.8);
     StencilText(img, "THANKS FOR PLAYING", 76, 512, 250, kGreen, kGlowGreen, 1.2);
     PlainText(img, "The overflow is under control. For now.", Font::Condensed, 30, 512, 310, 0.5, kYellow);
-    Fighter(img, 430, 560, 1.7, 1, 4, 0);
-    Fighter(img, 600, 560, 1.7, 3, 4, 0);
+    Fighter(img, 430, 560, 1.7, 1, 4, 0, 3);
+    Fighter(img, 600, 560, 1.7, 3, 4, 0, 4);
 }
 
 void DrawCredits(Image& img) {

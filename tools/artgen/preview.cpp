@@ -74,27 +74,7 @@ void LevelPreview(const fs::path& gfx, const fs::path& file, const fs::path& out
         Image fig(100, 100);
         DrawPlayer(fig, f.w, f.d, f.f);
         fig.Flush();
-        // recolour the reddish parts the way the 2-D back end does
-        for (int y = 0; y < 100; ++y) {
-            uint32_t* row = fig.Row(y);
-            for (int x = 0; x < 100; ++x) {
-                uint32_t p = row[x], a = p >> 24;
-                if (!a) continue;
-                uint32_t r = (p >> 16) & 255, g = (p >> 8) & 255, b = p & 255;
-                uint32_t ur = r * 255 / a, ug = g * 255 / a, ub = b * 255 / a;
-                if (!(ur > 82 && ur > ug && ur > ub)) continue;
-                uint32_t nr = r, ng = g, nb = b;
-                switch (int(f.hue)) {
-                    case 1: nr = g; ng = r; nb = b; break;
-                    case 2: nr = b; ng = g; nb = r; break;
-                    case 3: nr = r; ng = r; nb = b; break;
-                    case 4: nr = g; ng = r; nb = r; break;
-                    default: break;
-                }
-                row[x] = (a << 24) | (nr << 16) | (ng << 8) | nb;
-            }
-        }
-        fig.MarkDirty();
+        RecolourPlayer(fig, int(f.hue));
         cairo_set_source_surface(cr, fig.Surface(), f.x, f.y);
         cairo_paint(cr);
     }

@@ -903,6 +903,10 @@ void DrawGamePanel(Image& img) {
             for (double y = 18; y < h - 9; y += 3) cairo_rectangle(cr, x + 14, y, sec - 28, 1);
             cairo_set_source_rgba(cr, 0.55, 0.88, 0.3, 0.05);
             cairo_fill(cr);
+            // the section's number, dim, at the right end of the readout
+            TextPath(cr, Font::Mono, 10, "P" + std::to_string(i + 1), x + sec - 18, h - 12, 1.0);
+            cairo_set_source_rgba(cr, 0.55, 0.88, 0.3, 0.35);
+            cairo_fill(cr);
             Rivet(cr, x + 6, 20, 2);
             Rivet(cr, x + 6, h - 8, 2);
             Rivet(cr, x + sec - 6, 20, 2);
