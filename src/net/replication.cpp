@@ -1,0 +1,7 @@
+#include "world/mainwindow.h"
+
+namespace zf {
+
+void InstallGameNetwork() {}
+
+}  // namespace zf
