@@ -397,22 +397,7 @@ void Ellipse(cairo_t* cr, double cx, double cy, double rx, double ry) {
 }
 
 void FillLit(cairo_t* cr, Col base, double, double, double, double, double lift, double drop) {
-    cairo_save(cr);
-    cairo_identity_matrix(cr);
-    double x0, y0, x1, y1;
-    cairo_fill_extents(cr, &x0, &y0, &x1, &y1);
-    double w = x1 - x0, h = y1 - y0;
-    double cx = x0 + w * 0.3, cy = y0 + h * 0.28;
-    double r = std::max(w, h) * 0.95 + 1;
-    cairo_pattern_t* p = cairo_pattern_create_radial(cx, cy, 0, cx, cy, r);
-    Col hi = Shade(base, lift), lo = Shade(base, drop);
-    cairo_pattern_add_color_stop_rgba(p, 0, hi.r, hi.g, hi.b, base.a);
-    cairo_pattern_add_color_stop_rgba(p, 0.45, base.r, base.g, base.b, base.a);
-    cairo_pattern_add_color_stop_rgba(p, 1, lo.r, lo.g, lo.b, base.a);
-    cairo_set_source(cr, p);
-    cairo_fill_preserve(cr);
-    cairo_pattern_destroy(p);
-    cairo_restore(cr);
+    FillLitTo(cr, Shade(base, lift), base, Shade(base, drop));
 }
 
 void FillLitTo(cairo_t* cr, Col hi, Col base, Col lo) {
