@@ -114,7 +114,7 @@ protected:
     uint32_t now = 100000;
     TLGraphic bullet;
     std::unique_ptr<TMainWindow> game;
-    std::vector<std::unique_ptr<Box>> owned;  // freed after the game (declared before it... see TearDown)
+    std::vector<std::unique_ptr<Box>> owned;  // outlive the game: TearDown frees the game first
 };
 
 }  // namespace zf::test
