@@ -387,6 +387,7 @@ void TPlayer::AddScore(uint8_t number, uint8_t frags) {
 }
 
 void TPlayer::NextWeapon() {
+    OwnedWeapons |= 1u << 1;  // the first weapon is always there, so the search ends
     do {
         CurrentWeapon = static_cast<uint8_t>(CurrentWeapon >= 5 ? 1 : CurrentWeapon + 1);
     } while (!Owns(CurrentWeapon));
