@@ -110,6 +110,31 @@ TEST_F(KitWidgetsTest, ImageButtonClicksResetAndSound) {
     EXPECT_FALSE(b.SetFocus(true));
 }
 
+TEST_F(KitWidgetsTest, TextButtonAndLabelTakeClicksSilently) {
+    ResX = 2048;  // design points are scaled, screen points (AsIs) are not
+    ResY = 1536;
+    std::vector<int> clicked;
+    TLButton b(6, [&](uint8_t id) { clicked.push_back(id); }, nullptr);
+    b.Place(100, 50, "Back");
+    EXPECT_EQ(b.X, 200);
+    EXPECT_EQ(b.Y, 100);
+    b.Place(100, 50, "Back", true);
+    EXPECT_EQ(b.X, 100);
+    EXPECT_EQ(b.W, TextWidthOf("Back"));
+    EXPECT_EQ(b.H, LineHeight());
+    EXPECT_TRUE(b.MouseDown(static_cast<int16_t>(b.X + b.W), b.Y, 1));  // edges included
+    EXPECT_FALSE(b.MouseDown(static_cast<int16_t>(b.X + b.W + 1), b.Y, 1));
+    EXPECT_EQ(clicked, std::vector<int>({6}));
+    EXPECT_TRUE(Sounds->Played.empty());
+
+    TLLabel l(nullptr);
+    l.Place(10, 10, "Name:");
+    EXPECT_TRUE(l.MouseDown(l.X + 1, l.Y + 1, 1));
+    l.SetVisible(false);
+    EXPECT_FALSE(l.MouseDown(l.X + 1, l.Y + 1, 1));
+    EXPECT_FALSE(l.SetFocus(true));
+}
+
 TEST_F(KitWidgetsTest, DoubleButtonHalvesTable) {
     std::vector<int> clicked;
     TLDoubleButton d(1, [&](uint8_t id) { clicked.push_back(id); }, Gfx + "sm/", nullptr);
