@@ -223,6 +223,7 @@ void TPlayer::Update() {
     if (State == psStanding) AnimFrame = 0;
 
     if (Firing && OnField()) {
+        if (!WeaponAt(CurrentWeapon)) CurrentWeapon = 1;
         TWeapon* w = Weapons[CurrentWeapon].get();
         w->Fire(this);
         if (CurrentWeapon >= 2 && w->MagazineEmpty()) {
