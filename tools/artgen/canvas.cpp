@@ -458,13 +458,18 @@ void SetFontFile(Font f, const std::string& path) {
 }
 
 static void UseFont(cairo_t* cr, Font f, double size) {
-    auto it = g_faces.find(f);
+    // the condensed face is the bold one drawn narrower: only the core DejaVu
+    // files are needed on the build machine
+    Font face = f == Font::Condensed ? Font::Bold : f;
+    auto it = g_faces.find(face);
     if (it != g_faces.end()) {
         cairo_set_font_face(cr, it->second);
     } else {
         cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
     }
-    cairo_set_font_size(cr, size);
+    cairo_matrix_t m;
+    cairo_matrix_init_scale(&m, f == Font::Condensed ? size * 0.86 : size, size);
+    cairo_set_font_matrix(cr, &m);
     cairo_font_options_t* fo = cairo_font_options_create();
     cairo_font_options_set_hint_style(fo, CAIRO_HINT_STYLE_NONE);
     cairo_font_options_set_hint_metrics(fo, CAIRO_HINT_METRICS_OFF);

@@ -113,7 +113,8 @@ void FillLit(cairo_t* cr, Col base, double x0, double y0, double x1, double y1, 
 void FillLitTo(cairo_t* cr, Col hi, Col base, Col lo);
 void Noise(Image& img, uint64_t seed, double amount, int x0 = 0, int y0 = 0, int x1 = -1, int y1 = -1);
 
-// Text through the DejaVu fonts of the build machine (bold sans, condensed bold).
+// Text through the DejaVu fonts of the build machine (bold sans, a narrower
+// cut of it, bold mono).
 enum class Font { Bold, Condensed, Mono };
 void SetFontFile(Font f, const std::string& path);
 void TextPath(cairo_t* cr, Font f, double size, const std::string& text, double x, double y,

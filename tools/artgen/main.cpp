@@ -141,7 +141,6 @@ int main(int argc, char** argv) {
     std::string sheetPath = argv[2];
     fs::path fonts = argv[3];
     SetFontFile(Font::Bold, (fonts / "DejaVuSans-Bold.ttf").string());
-    SetFontFile(Font::Condensed, (fonts / "DejaVuSansCondensed-Bold.ttf").string());
     SetFontFile(Font::Mono, (fonts / "DejaVuSansMono-Bold.ttf").string());
 
     Jobs jobs;
