@@ -104,12 +104,21 @@ void TLMessage::Layout(int16_t centreX, int16_t centreY) {
     // a one-line box: lh + 150 high with the button a fifth of that above the
     // bottom; more lines make the box taller and keep the button below them
     const int32_t bottom = (lh + 150) / 5;
-    const int32_t w = std::max(widest + 100, bw + 40);
+    int32_t w = std::max(widest + 100, bw + 40);
     const int32_t h = std::max(n * lh + 150, top + n * lh + gap + bh + bottom);
+    // on a small screen (800 wide and a 750-pixel line) the margins give way
+    // first, so that the box stays on the screen with its lines inside
+    const int32_t screenW = Screen ? Screen->Width : ResX;
+    const int32_t screenH = Screen ? Screen->Height : ResY;
+    if (w > screenW) w = std::max(screenW, std::max(widest, bw));
+    int32_t x = centreX - w / 2;
+    int32_t y = centreY - h / 2;
+    if (w <= screenW) x = std::clamp(x, 0, screenW - w);
+    if (h <= screenH) y = std::clamp(y, 0, screenH - h);
     W = static_cast<uint16_t>(w);
     H = static_cast<uint16_t>(h);
-    X = static_cast<int16_t>(centreX - w / 2);
-    Y = static_cast<int16_t>(centreY - h / 2);
+    X = static_cast<int16_t>(x);
+    Y = static_cast<int16_t>(y);
     LineRects.clear();
     for (int32_t i = 0; i < n; ++i) {
         const int32_t lw = TextWidthOf(Lines[static_cast<size_t>(i)]);

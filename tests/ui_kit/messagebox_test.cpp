@@ -117,6 +117,23 @@ TEST_F(KitMessageBoxTest, LayoutKeepsLinesApartAndInsideTable) {
     }
 }
 
+TEST_F(KitMessageBoxTest, WidestLinesStayOnAScreen800Wide) {
+    // only the layout looks at the screen's size here
+    TLGraphic small;
+    small.Width = 800;
+    small.Height = 600;
+    TLGraphic* real = Screen;
+    Screen = &small;
+    TLMessage m;
+    m.WrapText(Words(3));
+    m.Layout(400, 300);
+    Screen = real;
+    EXPECT_GE(m.X, 0);
+    EXPECT_LE(m.X + m.W, 800);
+    for (const TLRect& r : m.LineRects) ExpectInside(r, m);
+    ExpectInside(m.ButtonRect, m);
+}
+
 TEST_F(KitMessageBoxTest, ClosingTable) {
     auto savedQuit = QuitProc;
     int quits = 0;
