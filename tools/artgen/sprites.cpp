@@ -1010,7 +1010,7 @@ void DrawBullet(Image& img, int weapon) {
         switch (weapon) {
             case 1: core = Hex(0xfff4b0); rim = Hex(0xf2c230); break;
             case 2: core = Hex(0xffffd8); rim = Hex(0xffb030); break;
-            case 3: core = Hex(0xf0f4f8); rim = Hex(0x8a96a0); break;
+            case 3: core = Hex(0xffffe8); rim = Hex(0xd8d4a0); break;
             case 4: core = Hex(0xe8ff90); rim = Hex(0x5a9a30); break;
             default: core = Hex(0xf0ffff); rim = Hex(0x40d8f0); break;
         }
@@ -1018,10 +1018,14 @@ void DrawBullet(Image& img, int weapon) {
         cairo_pattern_add_color_stop_rgba(p, 0, core.r, core.g, core.b, 1);
         cairo_pattern_add_color_stop_rgba(p, 0.55, rim.r, rim.g, rim.b, 1);
         cairo_pattern_add_color_stop_rgba(p, 1, rim.r * 0.5, rim.g * 0.5, rim.b * 0.5, weapon == 3 ? 1 : 0.6);
-        Ellipse(cr, c, c, c - 0.3, c - 0.3);
+        Ellipse(cr, c, c, c - 0.6, c - 0.6);
         cairo_set_source(cr, p);
-        cairo_fill(cr);
+        cairo_fill_preserve(cr);
         cairo_pattern_destroy(p);
+        // a thin dark rim keeps small shots visible on pale floors
+        cairo_set_line_width(cr, 1.0);
+        SetCol(cr, Hex(0x15191c, 0.85));
+        cairo_stroke(cr);
         if (weapon == 4) {
             // grenade: dark casing with a lit fuse
             Ellipse(cr, c, c, c - 2.5, c - 2.5);
