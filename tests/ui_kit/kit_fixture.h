@@ -6,6 +6,7 @@
 
 #include <SDL/SDL.h>
 
+#include <cstdlib>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -124,6 +125,11 @@ public:
         char pattern[] = "/tmp/zf_uikit_XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         Root = pattern;
+        // a death test's child ends through exit(): its run tree goes then
+        std::atexit([] {
+            std::error_code ec;
+            fs::remove_all(Root, ec);
+        });
         SetGameDir(Root.string() + "/");
         ConfigDir = Root.string() + "/user/";
         fs::create_directories(ConfigDir);
