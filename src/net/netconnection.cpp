@@ -8,13 +8,13 @@
 #include <map>
 
 #include "world/clock.h"
+#include "net/transport.h"
 #include "world/mainwindow.h"
 
 namespace zf {
 
 std::unique_ptr<TLTcp> NetConnection;
 
-void InstallGameNetwork();  // replication.cpp
 
 namespace {
 std::map<const TLSocket*, uint8_t> handOver;

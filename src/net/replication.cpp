@@ -1,7 +1,343 @@
-#include "world/mainwindow.h"
+// What host and clients tell each other while a network game runs, and what
+// each side does with what it receives.
+#include <stdexcept>
+
+#include "net/mainnet.h"
+#include "net/transport.h"
+#include "shell/scaling.h"
+#include "shell/texts.h"
+#include "world/clock.h"
+#include "world/doodad.h"
+#include "world/player.h"
+#include "world/popups.h"
+#include "world/scoreboard.h"
+#include "world/weapon.h"
 
 namespace zf {
 
-void InstallGameNetwork() {}
+namespace {
+
+// The most payload one frame carries.
+constexpr size_t kMaxPayload = 65535;
+
+// Cuts a run of whole records into frames that each fit.
+void BroadcastRecords(TGameNet& net, const std::string& records, size_t recordSize, uint8_t flag) {
+    const size_t chunk = kMaxPayload / recordSize * recordSize;
+    for (size_t at = 0; at < records.size(); at += chunk) net.Broadcast(EncodeLength(records.substr(at, chunk), flag));
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------ client
+
+void TGameNet::AppendOut(const std::string& record) {
+    // A frame holds at most 65535 bytes: flush before a record would not fit.
+    if (OutBuffer.size() + record.size() > kMaxPayload) SendInput(nullptr);
+    OutBuffer += record;
+}
+
+void TGameNet::SendInput(std::unique_ptr<TPlayerCommand> command) {
+    if (command) {
+        AppendOut(InputToStr(MakeInputPacket(*command)));
+        return;
+    }
+    if (OutBuffer.empty()) return;
+    const std::string frame = EncodeLength(OutBuffer, 0);
+    OutBuffer.clear();
+    QueueAndSend(0, frame);
+}
+
+void TGameNet::PingTick(uint32_t now) {
+    if (game_.IsClient()) {
+        AppendOut(PingToStr(MakePingPacket(now)));
+        return;
+    }
+    if (!game_.IsHost()) return;
+    std::string table;
+    for (size_t i = 0; i < game_.Players.size(); ++i) {
+        const TPlayer* p = game_.Players[i];
+        table += PingReportToStr(MakePingReportPacket(static_cast<uint8_t>(i), p ? p->Ping : 0));
+    }
+    if (!table.empty()) Guarded([&] { Broadcast(EncodeLength(table, 0)); });
+}
+
+void TGameNet::UpdateObjects(const std::string& payload) {
+    size_t p = 0;
+    while (p < payload.size()) {
+        const uint8_t type = static_cast<uint8_t>(payload[p]);
+        const size_t size = HostRecordSize(type);
+        if (size == 0) throw std::runtime_error("TMainWindow.UpdateObjects: Wrong packet type received");
+        if (payload.size() - p < size) break;  // the rest of the frame is dropped
+        const std::string record = payload.substr(p, size);
+        p += size;
+        switch (type) {
+            case ptQuit:
+                game_.EndGame = true;
+                game_.EndMessage = mr17;
+                break;
+            case ptPlayer: ApplyPlayer(record); break;
+            case ptDoodad: ApplyDoodad(record); break;
+            case ptPopup:
+            case ptWeaponPopup:
+            case ptShieldPopup: ApplyPopup(record); break;
+            case ptEffect: ApplyEffect(record); break;
+            case ptBeam: ApplyBeam(record); break;
+            case ptBullet: ApplyBullet(record); break;
+            case ptPing: ApplyPingEcho(record); break;
+            case ptPingReport: ApplyPingReport(record); break;
+            default: break;
+        }
+    }
+}
+
+void TGameNet::ApplyPlayer(const std::string& record) {
+    TPlayerPacket r;
+    if (!ReadRecord(record, 0, r)) return;
+    TPlayer* pl = game_.PlayerAt(r.Id);
+    if (!pl) return;
+    const bool alive = r.State < psDying;
+    if (alive && (r.WeaponOrSide < 1 || r.WeaponOrSide > kWeaponCount)) return;
+    TPlayer* killer = game_.PlayerAt(r.Killer);
+    const bool dies = pl->State < psDying && !alive;
+    if (dies && !killer) return;
+
+    pl->Rect.x = ScaleX(r.X);
+    pl->Rect.y = ScaleY(r.Y);
+    if (pl->State >= psDying && r.State == psStanding) PlaySpawnSound(pl);
+    if (dies) {
+        PlayDeathSound(pl);
+        game_.AddFragFloatie(pl, r.KillFrags, killer->Color);
+    }
+    pl->State = r.State;
+    pl->Facing = r.Facing;
+    pl->AnimFrame = r.AnimFrame;
+    pl->Walking = r.Walking != 0;
+    if (alive) {
+        pl->CurrentWeapon = r.WeaponOrSide;
+        if (TWeapon* w = pl->WeaponAt(r.WeaponOrSide)) {
+            w->Clips = r.Clips;
+            w->Fired = r.Fired;
+        }
+    } else {
+        pl->DeathSide = r.WeaponOrSide;
+    }
+    pl->HoldFrame = r.HoldFrame;
+    pl->HoldCount = r.HoldCount;
+    pl->Shield = r.Shield;
+    pl->AfterNetUpdate();
+    const uint8_t number = static_cast<uint8_t>(r.Id);
+    if (game_.GamePanel) game_.GamePanel->UpdatePlayer(number);
+    if (game_.ScoreBoard) game_.ScoreBoard->SetScore(number, r.Score);
+}
+
+void TGameNet::ApplyDoodad(const std::string& record) {
+    TDoodadPacket r;
+    if (!ReadRecord(record, 0, r)) return;
+    TDoodad* d = nullptr;
+    for (TDoodad* candidate : game_.Doodads)
+        if (candidate && candidate->Id == r.Id) {
+            d = candidate;
+            break;
+        }
+    if (!d) throw std::runtime_error("TMainWindow.UpdateObject: Wrong PID for Doodad in packet");
+    d->Rect.x = ScaleX(r.X);
+    d->Rect.y = ScaleY(r.Y);
+    d->Frame = r.Frame;
+    d->Solid = r.Solid == 1;
+    if (r.Plane != d->Plane) {
+        game_.SetObjectLayer(d, r.Plane);
+        d->Plane = r.Plane;
+    }
+    d->AfterNetUpdate();
+}
+
+void TGameNet::ApplyPopup(const std::string& record) {
+    TPopupPacket r;
+    if (!ReadRecord(record, 0, r)) return;
+    if (r.Add != 1) {
+        game_.RemovePopup(r.Id);
+        return;
+    }
+    TPopup* popup = nullptr;
+    if (r.Type == ptWeaponPopup) {
+        if (r.Weapon < 1 || r.Weapon > kWeaponCount) return;
+        popup = new TWeaponPopup(r.Weapon);
+    } else if (r.Type == ptShieldPopup) {
+        popup = new TShieldPopup();
+    } else {
+        return;  // a plain pick-up is never made
+    }
+    game_.AddPopup(popup);
+    popup->Id = r.Id;
+    popup->Rect.x = ScaleX(r.X);
+    popup->Rect.y = ScaleY(r.Y);
+    popup->AfterNetUpdate();
+}
+
+void TGameNet::ApplyEffect(const std::string& record) {
+    TEffectPacket r;
+    if (!ReadRecord(record, 0, r)) return;
+    // The effect table holds images 1 to 4.
+    if (r.FirstImage < 1 || static_cast<int>(r.FirstImage) + r.FrameCount - 1 > 4) return;
+    TEffect* e = game_.SpawnEffect(r.FirstImage, r.FrameCount, static_cast<uint16_t>(ScaleX(r.X)),
+                                   static_cast<uint16_t>(ScaleY(r.Y)), r.Reverse == 1);
+    if (e) e->AfterNetUpdate();
+}
+
+void TGameNet::ApplyBeam(const std::string& record) {
+    TBeamPacket r;
+    if (!ReadRecord(record, 0, r)) return;
+    if (r.Color > 5 || r.Direction < paLeft || r.Direction > paDown) return;
+    BeamFromPacket(r);
+}
+
+void TGameNet::ApplyBullet(const std::string& record) {
+    TBulletPacket r;
+    if (!ReadRecord(record, 0, r)) return;
+    TPlayer* owner = game_.PlayerAt(r.Owner);
+    if (!owner || r.Weapon < 1 || r.Weapon > kWeaponCount) return;
+    if (r.Add == 1) {
+        TWeapon* w = owner->WeaponAt(r.Weapon);
+        if (!w) return;
+        auto* b = new TBullet(w, r.Id);
+        b->Velocity = {static_cast<float>(ScaleX(r.VelX)), static_cast<float>(ScaleY(r.VelY))};
+        b->Owner = owner;
+        b->OwnerNumber = r.Owner;
+        b->Rect.x = ScaleX(r.X);
+        b->Rect.y = ScaleY(r.Y);
+        b->AfterNetUpdate();
+        PlayShotSound(owner, b->BulletType);
+        return;
+    }
+    for (int i = 0; i < game_.Bullets->Count(); ++i)
+        if (game_.Bullets->Items(i)->Id == r.Id) {
+            game_.Bullets->Delete(i);
+            return;
+        }
+}
+
+void TGameNet::ApplyPingEcho(const std::string& record) {
+    TPingPacket r;
+    if (!ReadRecord(record, 0, r)) return;
+    const uint16_t ms = static_cast<uint16_t>(GameTicks() - r.Ticks);
+    QueueAndSend(0, EncodeLength(PingReportToStr(MakePingReportPacket(game_.LocalPlayer, ms)), 0));
+}
+
+void TGameNet::ApplyPingReport(const std::string& record) {
+    TPingReportPacket r;
+    if (!ReadRecord(record, 0, r)) return;
+    if (r.Player >= game_.PlayerCount || !game_.ScoreBoard) return;
+    game_.ScoreBoard->SetPing(r.Player, r.Ms);
+}
+
+// -------------------------------------------------------------------- host
+
+int TGameNet::ProcessClientMessage(const std::string& payload, TLSocket* socket) {
+    const int entry = EntryOf(socket);
+    const int own = entry >= 0 ? ConnectionPlayers[static_cast<size_t>(entry)] : -1;
+    int count = 0;
+    size_t p = 0;
+    while (payload.size() - p >= 2) {
+        const uint8_t type = static_cast<uint8_t>(payload[p]);
+        if (type == ptInput) {
+            TInputPacket r;
+            if (!StrToInput(payload, p + 1, r)) break;
+            p += sizeof r;
+            if (own < 0 || r.Player != own) continue;  // only the connection's own player
+            auto command = std::make_unique<TPlayerCommand>();
+            command->Frame = game_.FrameCounter;
+            command->Player = r.Player;
+            command->Action = r.Action;
+            game_.ApplyInput(std::move(command));
+            ++count;
+        } else if (type == ptPing) {
+            TPingPacket r;
+            if (!StrToPing(payload, p + 1, r)) break;
+            p += sizeof r;
+            QueueAndSend(entry, EncodeLength(PingToStr(r), 0));
+        } else if (type == ptPingReport) {
+            TPingReportPacket r;
+            if (!StrToPingReport(payload, p + 1, r)) break;
+            p += sizeof r;
+            if (own < 0 || r.Player != own) continue;
+            if (TPlayer* pl = game_.PlayerAt(own)) pl->Ping = r.Ms;
+            if (game_.ScoreBoard) game_.ScoreBoard->SetPing(r.Player, r.Ms);
+            ++count;
+        } else {
+            throw std::runtime_error(mr16);
+        }
+    }
+    return count;
+}
+
+void TGameNet::SyncClients() {
+    if (!game_.IsHost()) return;
+    Guarded([&] {
+        if (!FullStateSent)
+            SendFullState();
+        else
+            SendChanges();
+    });
+}
+
+void TGameNet::SendFullState() {
+    std::string s;
+    for (TGameObjectList* layer : {game_.BackLayer.get(), game_.MiddleLayer.get(), game_.FrontLayer.get()})
+        for (int i = 0; i < layer->Count(); ++i) s += ObjectToStr(layer->Items(i));
+    Broadcast(EncodeLength(s, 1));
+    FullStateSent = true;
+}
+
+void TGameNet::SendChanges() {
+    std::string s;
+    for (TPlayer* p : game_.Players)
+        if (p && p->Dirty) {
+            s += PlayerToStr(p);
+            p->Dirty = false;
+        }
+    for (TDoodad* d : game_.Doodads)
+        if (d && d->Dirty && d->Kind == okDoodad) {
+            s += DoodadToStr(d);
+            d->Dirty = false;
+        }
+    if (!s.empty()) Broadcast(EncodeLength(s, 0));
+}
+
+void TGameNet::BroadcastHostClosed(uint8_t b) {
+    Guarded([&] { Broadcast(EncodeLength(QuitToStr(MakeQuitPacket(b)), 0)); });
+}
+
+void TGameNet::BroadcastPopup(TPopup* popup, bool added) {
+    if (!popup) return;
+    Guarded([&] { Broadcast(EncodeLength(PacketToStr(PopupToPacket(popup, added)), 0)); });
+}
+
+void TGameNet::BroadcastEffect(TEffect* effect) {
+    if (!effect) return;
+    Guarded([&] { Broadcast(EncodeLength(PacketToStr(EffectToPacket(effect)), 0)); });
+}
+
+void TGameNet::BroadcastBeam(int32_t color, uint8_t direction, const SDL_Rect& from, int16_t toX, int16_t toY) {
+    Guarded([&] {
+        const TBeamPacket p = MakeBeamPacket(static_cast<uint8_t>(color), direction, from, toX, toY);
+        Broadcast(EncodeLength(PacketToStr(p), 0));
+    });
+}
+
+void TGameNet::AddBulletCreated(TBullet* bullet) {
+    if (bullet) BulletBatch += PacketToStr(BulletToPacket(bullet, true));
+}
+
+void TGameNet::FlushBulletBatch() {
+    if (BulletBatch.empty()) return;
+    const std::string batch = std::move(BulletBatch);
+    BulletBatch.clear();
+    Guarded([&] { BroadcastRecords(*this, batch, sizeof(TBulletPacket), 0); });
+}
+
+void TGameNet::BroadcastBulletRemoved(TBullet* bullet) {
+    if (!bullet) return;
+    Guarded([&] { Broadcast(EncodeLength(PacketToStr(BulletToPacket(bullet, false)), 0)); });
+}
 
 }  // namespace zf

@@ -1,0 +1,187 @@
+#include "net/transport.h"
+
+#include <stdexcept>
+
+#include "net/mainnet.h"
+#include "net/netconnection.h"
+#include "shell/config.h"
+#include "shell/texts.h"
+#include "world/scoreboard.h"
+
+namespace zf {
+
+void InstallGameNetwork() {
+    MakeGameNetwork = [](TMainWindow& game) -> std::unique_ptr<IGameNetwork> {
+        if (!NetConnection) return nullptr;
+        return std::make_unique<TGameNet>(game);
+    };
+}
+
+TGameNet::TGameNet(TMainWindow& game) : game_(game) {}
+
+TGameNet::~TGameNet() {
+    if (installed_) ClearNetEvents();
+}
+
+void TGameNet::Guarded(const std::function<void()>& step) {
+    try {
+        step();
+    } catch (const std::exception& e) {
+        EndWith(e.what());
+    }
+}
+
+void TGameNet::EndWith(const std::string& text) {
+    Log(llError, text);
+    game_.EndMessage = text;
+    game_.EndGame = true;
+}
+
+// ------------------------------------------------------------------ handlers
+
+void TGameNet::SetNetEvents() {
+    if (!NetConnection) return;
+    NetConnection->OnReceive = [this](TLSocket* s) { OnNetReceive(s); };
+    NetConnection->OnDisconnect = [this](TLSocket* s) { OnNetDisconnect(s); };
+    NetConnection->OnCanSend = [this](TLSocket* s) { OnNetCanSend(s); };
+    NetConnection->OnError = [this](const std::string& text, TLSocket* s) { OnNetError(text, s); };
+    NetConnection->Timeout = 0;
+    installed_ = true;
+}
+
+void TGameNet::ClearNetEvents() {
+    if (!NetConnection) return;
+    NetConnection->OnReceive = nullptr;
+    NetConnection->OnAccept = nullptr;
+    NetConnection->OnDisconnect = nullptr;
+    NetConnection->OnCanSend = nullptr;
+    NetConnection->OnError = nullptr;
+    NetConnection->Timeout = 0;
+    installed_ = false;
+}
+
+// One entry per connection: every client connection on the host (the walk
+// from the listener on), the one connection to the host on a client.
+void TGameNet::PrepareBuffers() {
+    SendBuffers.clear();
+    ReceiveBuffers.clear();
+    ConnectionPlayers.clear();
+    if (!NetConnection) return;
+    auto add = [this](TLSocket* s) {
+        if (!s) return;
+        s->UserData = static_cast<int32_t>(SendBuffers.size());
+        SendBuffers.push_back({std::string(), s});
+        ReceiveBuffers.emplace_back();
+        int player = game_.IsHost() ? ConnectionPlayerOf(s) : -1;
+        if (player >= game_.PlayerCount) player = -1;
+        ConnectionPlayers.push_back(player);
+    };
+    NetConnection->IterReset();
+    if (game_.IsHost()) {
+        while (NetConnection->IterNext()) add(NetConnection->Iterator());
+    } else {
+        TLSocket* s = NetConnection->Iterator();
+        if (s && s->Connected()) add(s);
+        // Without a connection to the host nothing would ever end this game.
+        if (SendBuffers.empty()) {
+            game_.EndMessage = mr07;
+            game_.EndGame = true;
+        }
+    }
+}
+
+void TGameNet::Poll(uint32_t timeoutMs) {
+    if (!NetConnection) return;
+    NetConnection->Timeout = static_cast<int32_t>(timeoutMs);
+    NetConnection->CallAction();
+}
+
+int TGameNet::EntryOf(const TLSocket* socket) const {
+    if (!socket) return -1;
+    const int32_t i = socket->UserData;
+    if (i < 0 || i >= static_cast<int32_t>(SendBuffers.size())) return -1;
+    return SendBuffers[static_cast<size_t>(i)].Socket == socket ? i : -1;
+}
+
+void TGameNet::OnNetCanSend(TLSocket* socket) {
+    const int i = EntryOf(socket);
+    if (i < 0 || !NetConnection) return;
+    std::string& queue = SendBuffers[static_cast<size_t>(i)].Data;
+    while (!queue.empty()) {
+        const int32_t n = NetConnection->Send(queue, socket);
+        if (n <= 0) break;  // the rest waits for the next can-send event
+        queue.erase(0, static_cast<size_t>(n));
+    }
+}
+
+void TGameNet::QueueAndSend(int entry, const std::string& frame) {
+    if (entry < 0 || entry >= static_cast<int>(SendBuffers.size())) return;
+    TSendEntry& e = SendBuffers[static_cast<size_t>(entry)];
+    if (!e.Socket) return;
+    e.Data += frame;
+    OnNetCanSend(e.Socket);
+}
+
+void TGameNet::Broadcast(const std::string& frame) {
+    if (!NetConnection) return;
+    NetConnection->IterReset();
+    while (NetConnection->IterNext()) {
+        TLSocket* s = NetConnection->Iterator();
+        const int i = EntryOf(s);
+        if (i < 0) continue;  // accepted after the game started
+        SendBuffers[static_cast<size_t>(i)].Data += frame;
+        OnNetCanSend(s);
+    }
+}
+
+void TGameNet::OnNetReceive(TLSocket* socket) {
+    if (!NetConnection) return;
+    const std::string data = NetConnection->Get(socket);
+    if (data.empty()) return;
+    if (EntryOf(socket) < 0) return;  // a connection that is not part of the game
+    Guarded([&] {
+        if (game_.IsHost())
+            ServerReceive(data, socket);
+        else
+            ClientReceive(data, socket);
+    });
+}
+
+void TGameNet::ServerReceive(const std::string& data, TLSocket* socket) {
+    const int i = EntryOf(socket);
+    if (i < 0) return;
+    std::string& buffer = ReceiveBuffers[static_cast<size_t>(i)];
+    buffer += data;
+    int count = 0;
+    CutFrames(buffer, [&](const std::string& payload) { count += ProcessClientMessage(payload, socket); });
+    if (count > 0) SyncClients();
+}
+
+void TGameNet::ClientReceive(const std::string& data, TLSocket* socket) {
+    const int i = EntryOf(socket);
+    if (i < 0) return;
+    std::string& buffer = ReceiveBuffers[static_cast<size_t>(i)];
+    buffer += data;
+    CutFrames(buffer, [&](const std::string& payload) { UpdateObjects(payload); });
+}
+
+void TGameNet::OnNetError(const std::string& text, TLSocket* socket) {
+    // A stranger that connected during the game and failed is no reason to
+    // end it for the players.
+    if (socket && !socket->IsListener() && game_.IsHost() && EntryOf(socket) < 0)
+        return;
+    EndWith(text);
+}
+
+void TGameNet::OnNetDisconnect(TLSocket* socket) {
+    if (game_.IsHost() && EntryOf(socket) < 0) return;  // not one of the game's connections
+    if (!(game_.ScoreBoard && game_.ScoreBoard->LimitReached) && !game_.EndGame) game_.EndMessage = mr07;
+    game_.EndGame = true;
+}
+
+void TGameNet::Shutdown(TNetMode mode) {
+    NetShutdown(mode);
+    for (TSendEntry& e : SendBuffers) e.Socket = nullptr;
+}
+
+}  // namespace zf

@@ -1,0 +1,95 @@
+#pragma once
+// The network side of a running game: it takes the program's connection over
+// from the lobby, keeps one send queue and one receive buffer per connection,
+// cuts frames out of the byte stream, and says what host and clients tell
+// each other (inputs and pings up; full state, changes, pick-ups, effects,
+// beams, bullets and the host's Escape down).
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/lnet.h"
+#include "world/mainwindow.h"
+
+namespace zf {
+
+class TGameNet : public IGameNetwork {
+public:
+    explicit TGameNet(TMainWindow& game);
+    ~TGameNet() override;
+
+    // ---- what the game calls
+    void SetNetEvents() override;
+    void ClearNetEvents() override;
+    void PrepareBuffers() override;
+    void Poll(uint32_t timeoutMs) override;
+    void PingTick(uint32_t now) override;
+    void SyncClients() override;
+    void SendInput(std::unique_ptr<TPlayerCommand> command) override;
+    void BroadcastHostClosed(uint8_t b) override;
+    void Broadcast(const std::string& frame) override;
+    void BroadcastPopup(TPopup* popup, bool added) override;
+    void BroadcastEffect(TEffect* effect) override;
+    void BroadcastBeam(int32_t color, uint8_t direction, const SDL_Rect& from, int16_t toX, int16_t toY) override;
+    void AddBulletCreated(TBullet* bullet) override;
+    void FlushBulletBatch() override;
+    void BroadcastBulletRemoved(TBullet* bullet) override;
+    void Shutdown(TNetMode mode) override;
+
+    // ---- transport
+    void OnNetReceive(TLSocket* socket);
+    void OnNetDisconnect(TLSocket* socket);
+    void OnNetCanSend(TLSocket* socket);
+    void OnNetError(const std::string& text, TLSocket* socket);
+    void ServerReceive(const std::string& data, TLSocket* socket);
+    void ClientReceive(const std::string& data, TLSocket* socket);
+    // Appends a frame to the entry and sends what the socket takes.
+    void QueueAndSend(int entry, const std::string& frame);
+    // The entry of a socket; -1 for a socket that has none (accepted after
+    // the game started, or no socket at all).
+    int EntryOf(const TLSocket* socket) const;
+
+    // ---- content
+    // The records of one frame from a client: the number of input and
+    // ping-report records applied.
+    int ProcessClientMessage(const std::string& payload, TLSocket* socket);
+    // The records of one frame from the host.
+    void UpdateObjects(const std::string& payload);
+    void SendFullState();
+    void SendChanges();
+
+    struct TSendEntry {
+        std::string Data;            // queued, not yet taken by the socket
+        TLSocket* Socket = nullptr;  // null once the connection is shut down
+    };
+    std::vector<TSendEntry> SendBuffers;
+    std::vector<std::string> ReceiveBuffers;  // same index as SendBuffers
+    std::vector<int> ConnectionPlayers;       // host: player of each entry, -1 none
+    std::string OutBuffer;                    // client: records for the next flush
+    std::string BulletBatch;                  // host: the new bullets of one step
+    bool FullStateSent = false;
+
+private:
+    // Runs a step that may raise; a failure ends the game with its text.
+    void Guarded(const std::function<void()>& step);
+    void EndWith(const std::string& text);
+    void AppendOut(const std::string& record);
+    void ApplyPlayer(const std::string& record);
+    void ApplyDoodad(const std::string& record);
+    void ApplyPopup(const std::string& record);
+    void ApplyEffect(const std::string& record);
+    void ApplyBeam(const std::string& record);
+    void ApplyBullet(const std::string& record);
+    void ApplyPingEcho(const std::string& record);
+    void ApplyPingReport(const std::string& record);
+
+    TMainWindow& game_;
+    bool installed_ = false;
+};
+
+// Lets network games start: sets MakeGameNetwork to make a TGameNet.
+void InstallGameNetwork();
+
+}  // namespace zf
