@@ -280,6 +280,43 @@ void Weapon(cairo_t* cr, int w, double s) {
     cairo_restore(cr);
 }
 
+// The weapon seen from the side, for icons: a grip, a guard and, on the long
+// guns, a stock under and behind the body drawn from above.
+void WeaponSide(cairo_t* cr, int w, double s) {
+    cairo_save(cr);
+    cairo_scale(cr, s, s);
+    // grip
+    cairo_move_to(cr, -2, 2);
+    cairo_line_to(cr, 4, 2);
+    cairo_line_to(cr, 2, 12);
+    cairo_line_to(cr, -5, 11);
+    cairo_close_path(cr);
+    FillStroke(cr, Hex(0x2e343c));
+    // trigger guard
+    cairo_new_path(cr);
+    cairo_arc(cr, 7, 4, 3.2, 0, kPi);
+    cairo_set_line_width(cr, 1.4);
+    SetCol(cr, Hex(0x20262c));
+    cairo_stroke(cr);
+    if (w == 2 || w == 3) {
+        // stock
+        double x0 = -kGunGeom[w].back;
+        cairo_move_to(cr, x0 + 2, -3);
+        cairo_line_to(cr, x0 - 12, -2);
+        cairo_line_to(cr, x0 - 13, 7);
+        cairo_line_to(cr, x0 + 2, 3);
+        cairo_close_path(cr);
+        FillStroke(cr, Hex(0x3a424a));
+    }
+    if (w == 4) {
+        // a second grip under the tube
+        RoundRect(cr, 10, 5, 4, 9, 1.5);
+        FillStroke(cr, Hex(0x2e343c));
+    }
+    cairo_restore(cr);
+    Weapon(cr, w, s);
+}
+
 // The living figure in its local frame: forward +x, right hand +y.
 void FigureLocal(cairo_t* cr, int weapon, int dir, int frame) {
     const FacingGeom& fg = kFacing[dir];
@@ -834,11 +871,11 @@ void DrawWeaponIcon(Image& img, int weapon, bool big) {
     if (!big) {
         // the panel shows the weapon itself, side on, a little larger
         img.Draw([&](cairo_t* cr) {
-            double len = kGunGeom[weapon].front + kGunGeom[weapon].back + 6;
-            double s = std::min(2.0, (img.W() - 8) / len);
-            cairo_translate(cr, img.W() / 2.0 - (kGunGeom[weapon].front - kGunGeom[weapon].back) * s / 2,
-                            img.H() / 2.0 - (weapon == 2 ? 4 : 0));
-            Weapon(cr, weapon, s);
+            double back = kGunGeom[weapon].back + (weapon == 2 || weapon == 3 ? 13 : 5);
+            double len = kGunGeom[weapon].front + back + 2;
+            double s = std::min(1.6, (img.W() - 6) / len);
+            cairo_translate(cr, img.W() / 2.0 - (kGunGeom[weapon].front - back) * s / 2, img.H() / 2.0 - 5);
+            WeaponSide(cr, weapon, s);
         });
         FinishSprite(img, 1.5, 2, 2, 0.4, 1);
         return;
@@ -859,12 +896,13 @@ void DrawWeaponIcon(Image& img, int weapon, bool big) {
         for (double x : {11.0, w - 11}) {
             for (double y : {11.0, h - 11}) Rivet(cr, x, y, 1.8);
         }
-        double len = kGunGeom[weapon].front + kGunGeom[weapon].back + 4;
-        double s = std::min(1.8, (w - 2) / len);
+        double back = kGunGeom[weapon].back + (weapon == 2 || weapon == 3 ? 13 : 5);
+        double len = kGunGeom[weapon].front + back + 2;
+        double s = std::min(1.4, (w - 4) / len);
         cairo_translate(cr, w / 2, h / 2);
-        cairo_rotate(cr, -kPi / 4);
-        cairo_translate(cr, -(kGunGeom[weapon].front - kGunGeom[weapon].back) * s / 2, weapon == 2 ? -3 : 0);
-        Weapon(cr, weapon, s);
+        cairo_rotate(cr, -0.3);
+        cairo_translate(cr, -(kGunGeom[weapon].front - back) * s / 2, -4 * s);
+        WeaponSide(cr, weapon, s);
     });
     // a solid green rim: it must read on any floor in either renderer
     lid.Draw([&](cairo_t* cr) {
