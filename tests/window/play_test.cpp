@@ -1,0 +1,356 @@
+// A player's evening with the real game in its own X server, once with each
+// drawing back end: the splashes, the main menu, a local game of two people
+// and a computer player, the final scores, the settings (a key rebound, the
+// sound volume changed), the credits and the closing sequence. Afterwards the
+// configuration holds the new key and volume and the log holds no error.
+//
+// Every screen is photographed on the way into tests/window/shots/<back end>/
+// of the build folder.
+#include <gtest/gtest.h>
+
+#include <SDL/SDL_ttf.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "../platform/testutil.h"
+
+namespace zf::test {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+const std::string GameDir = std::string(ZF_GAME_DIR) + "/";
+const std::string GameExe = GameDir + "zorbinfray";
+const std::string Buttons = GameDir + "data/gfx/menu/buttons/";
+
+// The screen font at 1024 x 768: point size 768 / 40, line height size * 3 / 2.
+constexpr int FontSize = 19;
+constexpr int LineHeight = FontSize + FontSize / 2;
+// How much a screen must change when only a caption or a bar changes on it.
+constexpr double Small = 0.002;
+// Two photographs of a screen that no longer fades are at most this far apart
+// (a typewriter line adds a letter or two between them).
+constexpr double Settled = 0.012;
+
+// Output of a shell command (its standard output), with DISPLAY set.
+std::string Sh(const std::string& cmd) {
+    std::string out;
+    if (std::FILE* p = popen(cmd.c_str(), "r")) {
+        char buf[256];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+        pclose(p);
+    }
+    return out;
+}
+
+// An Xvfb on a display number of its own choosing, stopped with the object.
+class XServer {
+public:
+    XServer() {
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(fds[0]);
+            if (!freopen("/dev/null", "w", stderr)) _exit(126);
+            const std::string fd = std::to_string(fds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
+                   "-nolisten", "tcp", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        char buf[16] = {0};
+        const ssize_t n = read(fds[0], buf, sizeof buf - 1);
+        close(fds[0]);
+        if (n > 0) display_ = ":" + std::string(buf, size_t(n - (buf[n - 1] == '\n')));
+    }
+    ~XServer() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    const std::string& display() const { return display_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string display_;
+};
+
+struct Size {
+    int W = 0, H = 0;
+};
+
+Size ImageSize(const std::string& file) {
+    Size s;
+    std::sscanf(Sh("identify -format '%w %h' '" + file + "' 2>/dev/null").c_str(), "%d %d", &s.W,
+                &s.H);
+    return s;
+}
+
+int TextWidth(const std::string& text) {
+    if (!TTF_WasInit() && TTF_Init() != 0) return 0;
+    TTF_Font* font = TTF_OpenFont((GameDir + "data/gfx/font.ttf").c_str(), FontSize);
+    if (!font) return 0;
+    int w = 0, h = 0;
+    TTF_SizeUTF8(font, text.c_str(), &w, &h);
+    TTF_CloseFont(font);
+    return w;
+}
+
+class PlayTest : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(fs::exists(GameExe)) << GameExe;
+        // A server that cannot be reached (a display number taken at the same
+        // moment by another test) is replaced by a new one.
+        for (int attempt = 0; attempt < 3 && !Reachable(x->display()); ++attempt) {
+            x.reset();
+            x = std::make_unique<XServer>();
+        }
+        ASSERT_TRUE(Reachable(x->display())) << "Xvfb did not start: " << x->display();
+        setenv("DISPLAY", x->display().c_str(), 1);
+        shots = fs::path(ZF_GAME_DIR).parent_path() / "tests/window/shots" /
+                (GetParam() ? "opengl" : "sdl");
+        fs::remove_all(shots);
+        fs::create_directories(shots);
+        user = home / "xdg/zorbinfray/";
+        fs::create_directories(user);
+        // The shipped configuration with the back end under test and a window
+        // of the design size.
+        std::string config = ReadFile(GameDir + "config.xml");
+        auto set = [&](const std::string& key, const std::string& value) {
+            size_t at = config.find(" " + key + "=\"");
+            ASSERT_NE(at, std::string::npos) << key;
+            size_t start = at + key.size() + 3, end = config.find('"', start);
+            config.replace(start, end - start, value);
+        };
+        set("OpenGL", GetParam() ? "True" : "False");
+        set("FullScreen", "False");
+        set("ResX", "1024");
+        set("ResY", "768");
+        WriteFile(user + "config.xml", config);
+        WriteFile(user + "CONFIG_VERSION", "1.1.0\r\n");
+    }
+
+    void TearDown() override {
+        if (pid > 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+
+    void Start() {
+        pid = fork();
+        if (pid == 0) {
+            setenv("HOME", home.path().c_str(), 1);
+            setenv("XDG_CONFIG_HOME", (home / "xdg").c_str(), 1);
+            unsetenv("SDL_VIDEODRIVER");
+            setenv("SDL_AUDIODRIVER", "dummy", 1);
+            setenv("LC_ALL", "C", 1);
+            if (!freopen((home / "stderr.txt").c_str(), "w", stderr)) _exit(126);
+            execl(GameExe.c_str(), GameExe.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+    }
+
+    std::string Log() const { return ReadFile(user + "zorbinfray.log"); }
+
+    bool WaitFor(const std::function<bool()>& ready, std::chrono::milliseconds limit) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < end) {
+            if (ready()) return true;
+            std::this_thread::sleep_for(100ms);
+        }
+        return ready();
+    }
+
+    // A photograph of the game's window under the next number.
+    std::string Shot(const std::string& name) {
+        char n[16];
+        std::snprintf(n, sizeof n, "%02d-", ++shotCount);
+        std::string file = (shots / (n + name + ".png")).string();
+        Sh("import -window root -crop 1024x768+0+0 +repage '" + file + "' 2>/dev/null");
+        return file;
+    }
+
+    // How much a picture's pixels differ: 0 for a picture of one colour.
+    static double Spread(const std::string& file) {
+        return std::atof(
+            Sh("convert '" + file + "' -colorspace Gray -format '%[fx:standard_deviation]' info: 2>/dev/null")
+                .c_str());
+    }
+
+    // How far two pictures differ, 0 (same) to 1.
+    static double Difference(const std::string& a, const std::string& b) {
+        std::string out = Sh("compare -metric RMSE '" + a + "' '" + b + "' null: 2>&1");
+        size_t open = out.find('(');
+        return open == std::string::npos ? 1.0 : std::atof(out.c_str() + open + 1);
+    }
+
+    // Waits until the screen has settled (two photographs 300 ms apart are
+    // alike: fades are over) on something drawn that differs from the last
+    // photograph, and keeps that photograph under the name.
+    std::string ShotOfNew(const std::string& name, const std::string& previous,
+                          std::chrono::milliseconds limit = 10s, double change = 0.02,
+                          double settled = Settled) {
+        std::string file;
+        const std::string before = (shots / "settling.png").string();
+        bool ok = WaitFor(
+            [&] {
+                Sh("import -window root -crop 1024x768+0+0 +repage '" + before + "' 2>/dev/null");
+                std::this_thread::sleep_for(300ms);
+                file = Shot(name);
+                --shotCount;
+                return Difference(file, before) < settled && Spread(file) > 0.02 &&
+                       (previous.empty() || Difference(file, previous) > change);
+            },
+            limit);
+        ++shotCount;
+        fs::remove(before);
+        EXPECT_TRUE(ok) << name << ": the screen did not settle on something new";
+        EXPECT_GT(Spread(file), 0.02) << name << ": nothing drawn";
+        if (!previous.empty()) {
+            EXPECT_GT(Difference(file, previous), change) << name << ": no change";
+        }
+        return file;
+    }
+
+    static void Key(const std::string& keys) { Sh("xdotool key " + keys); }
+    static void Type(const std::string& text) { Sh("xdotool type --delay 60 '" + text + "'"); }
+    static void MoveTo(int x, int y) {
+        Sh("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y));
+        std::this_thread::sleep_for(150ms);
+    }
+    static void Click(int x, int y) {
+        MoveTo(x, y);
+        Sh("xdotool click 1");
+        std::this_thread::sleep_for(250ms);
+    }
+    // The middle of a button whose frames lie in the folder, placed at a
+    // design point (the window is 1024 x 768: design points are pixels).
+    static void ClickButton(const std::string& folder, const std::string& frame, int x, int y) {
+        Size s = ImageSize(Buttons + folder + "/" + frame);
+        ASSERT_GT(s.W, 0) << folder;
+        Click(x + s.W / 2, y + s.H / 2);
+    }
+
+    static bool Reachable(const std::string& display) {
+        return !display.empty() &&
+               std::system(("xdpyinfo -display " + display + " >/dev/null 2>&1").c_str()) == 0;
+    }
+
+    std::unique_ptr<XServer> x = std::make_unique<XServer>();
+    TempDir home;
+    std::string user;
+    fs::path shots;
+    int shotCount = 0;
+    pid_t pid = -1;
+};
+
+TEST_P(PlayTest, AnEveningFromTheSplashesToTheClosingSequence) {
+    Start();
+    ASSERT_TRUE(WaitFor([&] { return Log().find("Use OpenGL: ") != std::string::npos; }, 30s))
+        << Log() << ReadFile(home / "stderr.txt");
+    EXPECT_NE(Log().find(std::string("Use OpenGL: ") + (GetParam() ? "True" : "False")),
+              std::string::npos);
+
+    // The maker's logo, then the title: a key skips each.
+    std::string shot = ShotOfNew("splash-logo", "", 20s);
+    Key("space");
+    shot = ShotOfNew("splash-title", shot);
+    Key("space");
+    shot = ShotOfNew("main-menu", shot, 15s);
+
+    // Single player: three players, the third a computer, the third level,
+    // a frag limit of 30.
+    Size mode = ImageSize(Buttons + "sm/double00.png");
+    ASSERT_GT(mode.W, 0);
+    Click(370 + mode.W / 4, mode.H / 2);
+    shot = ShotOfNew("single-setup", shot);
+    Click(350 + 40, 300 + 2 * LineHeight + LineHeight / 2);  // "3 Players"
+    Size icon = ImageSize(Buttons + "iconai0.png");
+    Click(320 + icon.W / 2, 360 + icon.H / 2);  // player 3: a computer
+    Size arrow = ImageSize(Buttons + "arrows/arrowup.png");
+    Click(500 + arrow.W + 30, 300 + 2 * LineHeight + LineHeight / 2);  // the third level
+    Key("Tab");  // into the frag field
+    Key("BackSpace BackSpace");
+    Type("30");
+    Key("Tab");
+    shot = ShotOfNew("single-setup-chosen", shot, 5s, Small);
+    ClickButton("play", "button0.png", 96, 336);
+    shot = ShotOfNew("game", shot, 20s, 0.02, 1.0);  // the players move
+    std::this_thread::sleep_for(1500ms);
+    shot = Shot("game-later");
+
+    // Escape ends the game; the final scores take keys after 3000 ms.
+    Key("Escape");
+    shot = ShotOfNew("final-scores", shot);
+    std::this_thread::sleep_for(3500ms);
+    Key("space");
+    // The status lines type themselves in again (from 1000 ms on); the
+    // photograph waits until they are complete.
+    std::this_thread::sleep_for(1500ms);
+    shot = ShotOfNew("main-menu-again", shot, 15s);
+
+    // Settings: player 1's Up on "p", the sound volume at a quarter, OK.
+    ClickButton("settings", "button0.png", 61, 316);
+    shot = ShotOfNew("settings-controls", shot);
+    ClickButton("keys", "button0.png", 420, 293);
+    shot = ShotOfNew("settings-key-prompt", shot, 5s, Small);
+    Key("p");
+    shot = ShotOfNew("settings-key-bound", shot, 5s, Small);
+    const char* pages[] = {"Controls", "Video", "Audio", "Language"};
+    int cell = 0;
+    for (const char* p : pages) cell = std::max(cell, TextWidth(p));
+    cell += 10;  // the spacing of the page cells
+    Click(320 + 2 * cell + cell / 2, 250 + LineHeight / 2);
+    shot = ShotOfNew("settings-audio", shot);
+    Click(320 + 50, 300 + LineHeight / 2);  // a quarter of the bar: volume 32
+    shot = ShotOfNew("settings-audio-changed", shot, 5s, Small);
+    ClickButton("ok", "button0.png", 110, 300);
+    shot = ShotOfNew("main-menu-after-settings", shot);
+
+    // Credits until a key.
+    ClickButton("credits", "button0.png", 782, 318);
+    shot = ShotOfNew("credits", shot);
+    Key("space");
+    shot = ShotOfNew("main-menu-after-credits", shot);
+
+    // Quit: the closing lines, then the closing picture, then the end.
+    ClickButton("quit", "button0.png", 440, 617);
+    std::this_thread::sleep_for(1500ms);
+    shot = ShotOfNew("quit-sequence", shot, 4s, Small, 1.0);
+    shot = ShotOfNew("closing-splash", shot, 12s);
+
+    int status = 0;
+    ASSERT_TRUE(WaitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; }, 20s))
+        << "the game did not end";
+    pid = -1;
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+
+    const std::string config = ReadFile(user + "config.xml");
+    EXPECT_NE(config.find("<Player1 Up=\"112\""), std::string::npos) << config;
+    EXPECT_NE(config.find("SoundVolume=\"32\""), std::string::npos) << config;
+    EXPECT_EQ(config.find("OpenGL=\"False\"") == std::string::npos, GetParam()) << config;
+    const std::string log = Log();
+    EXPECT_EQ(log.find("ERROR: "), std::string::npos) << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(BackEnds, PlayTest, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "OpenGL" : "SDL"; });
+
+}  // namespace
+}  // namespace zf::test
