@@ -697,9 +697,13 @@ void Valve(Image& img, int frame, int frames) {
                 double a = -kPi / 2 + rng.Range(-1.2, 1.2);
                 double d = 10 + k * 30 * rng.Range(0.6, 1.0);
                 double r = 5 + 10 * puff * rng.Range(0.6, 1.0);
+                if (r < 6) continue;
                 Ellipse(cr, c + std::cos(a) * d, c + std::sin(a) * d, r, r);
-                cairo_set_source_rgba(cr, 0.88, 0.93, 0.95, 0.45 * puff + 0.05);
-                cairo_fill(cr);
+                // cartoon steam: solid puffs with a soft grey rim
+                FillLit(cr, Hex(0xdfe8ec), 0, 0, 0, 0, 1.1, 0.78);
+                cairo_set_line_width(cr, 1.2);
+                SetCol(cr, Hex(0x6a767e));
+                cairo_stroke(cr);
             }
         });
     }
