@@ -69,7 +69,8 @@ void BuildPlayerShader();
 // error is logged, the OpenGL blitter is freed, a TLMyBlitterSDL takes over and
 // "Options/Video/OpenGL" is switched off in Config. Without useOpenGL the 2-D
 // blitter directly. Sets Blitter and Screen (W x H = ResX x ResY, 32 bits).
-// Throws only when the 2-D video mode cannot be opened either.
+// When the 2-D video mode cannot be opened either, the error is fatal
+// ("Unable to set the video mode: " + SDL's text).
 void StartGameBlitter(bool useOpenGL, uint32_t flags);
 
 // Scales a surface from the design space to the screen (ResX x ResY) with

@@ -5,6 +5,19 @@
 
 namespace zf {
 
+namespace {
+
+// The 2-D blitter; without it there is no picture at all.
+TLMyBlitterSDL* OpenTwoD(uint32_t flags) {
+    try {
+        return new TLMyBlitterSDL(Screen, ResX, ResY, 32, flags);
+    } catch (const std::exception& e) {
+        FatalError(std::string("Unable to set the video mode: ") + e.what());
+    }
+}
+
+}  // namespace
+
 void StartGameBlitter(bool useOpenGL, uint32_t flags) {
     if (useOpenGL) {
         TLMyBlitterGL* gl = nullptr;
@@ -27,13 +40,13 @@ void StartGameBlitter(bool useOpenGL, uint32_t flags) {
             }
             Blitter = nullptr;
             Screen = nullptr;
-            Blitter = new TLMyBlitterSDL(Screen, ResX, ResY, 32, flags);
+            Blitter = OpenTwoD(flags);
             if (Config) Config->SetValue("Options/Video/OpenGL", false);
             Log(1, "Reverting to SDL video backend");
             return;
         }
     }
-    Blitter = new TLMyBlitterSDL(Screen, ResX, ResY, 32, flags);
+    Blitter = OpenTwoD(flags);
 }
 
 }  // namespace zf

@@ -67,6 +67,9 @@ int32_t TLBlitterGL::NextPowerOfTwo(int32_t n) {
 TLBlitterGL::TLBlitterGL(TLGraphic*& screen, int32_t w, int32_t h, int32_t bpp, uint32_t flags) {
     EnsureTTF();
     Flags = flags;
+    // SDL 1.2 cannot take OpenGL attributes before its video is up.
+    if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        throw std::runtime_error(SDL_GetError());
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     screen = SetVideoMode(w, h, bpp, flags);
 

@@ -27,6 +27,9 @@ struct ShaderCalls {
     PFNGLUNIFORM1IARBPROC Uniform1i = nullptr;
     PFNGLUNIFORM1FARBPROC Uniform1f = nullptr;
     PFNGLDELETEOBJECTARBPROC DeleteObject = nullptr;
+    PFNGLBINDATTRIBLOCATIONARBPROC BindAttribLocation = nullptr;
+    PFNGLGETATTRIBLOCATIONARBPROC GetAttribLocation = nullptr;
+    PFNGLGETACTIVEATTRIBARBPROC GetActiveAttrib = nullptr;
 } gl;
 
 template <typename F>
@@ -109,7 +112,8 @@ void CheckGLSL() {
         Log(1, "Extension GL_ARB_SHADING_LANGUAGE not fund, disabling GLSL coloring");
         return;
     }
-    if (!Offered("GL_ARB_vertex_shader")) {
+    if (!Offered("GL_ARB_vertex_shader") || !Fetch(gl.BindAttribLocation, "glBindAttribLocationARB") ||
+        !Fetch(gl.GetAttribLocation, "glGetAttribLocationARB") || !Fetch(gl.GetActiveAttrib, "glGetActiveAttribARB")) {
         Log(1, "Extension GL_ARB_VERTEX_SHADER not fund, disabling GLSL coloring");
         return;
     }

@@ -1,4 +1,6 @@
 // Choosing the back end at the start of the video.
+#include <sys/wait.h>
+
 #include <fstream>
 
 #include "mediafixture.h"
@@ -54,6 +56,17 @@ TEST_F(StartBlitterTest, TwoDOnRequestLeavesTheOptionAlone) {
     EXPECT_NE(dynamic_cast<TLMyBlitterSDL*>(Blitter), nullptr);
     EXPECT_TRUE(Config->GetValue("Options/Video/OpenGL", true));
     EXPECT_EQ(LogText().find("OpenGL"), std::string::npos);
+}
+
+TEST(StartWithoutVideo, NoVideoModeAtAllIsFatalAndSaysWhy) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
+            StartGameBlitter(true, 0);
+        },
+        [](int status) { return WIFEXITED(status) && WEXITSTATUS(status) != 0; },
+        "Unable to set the video mode: .+");
 }
 
 TEST(BlitterLifetime, AFreedBlitterIsNoLongerCurrent) {
