@@ -1,0 +1,56 @@
+#pragma once
+// The shell and media of the program, started once per test process, and a
+// few helpers for byte strings.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstdio>
+#include <string>
+
+#include "tools/playgame/playrig.h"
+
+namespace zf::nettest {
+
+class RigEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        char dir[] = "/tmp/zf_net_game_XXXXXX";
+        ASSERT_NE(mkdtemp(dir), nullptr);
+        playrig::TRigOptions o;
+        o.GameDir = ZF_GAME_DIR;
+        o.ConfigDir = dir;
+        ASSERT_TRUE(playrig::StartRig(o));
+    }
+    void TearDown() override { playrig::StopRig(); }
+};
+
+// "03 00 00 00 01 85" -> the bytes.
+inline std::string Bytes(const std::string& hex) {
+    std::string out;
+    unsigned v = 0;
+    int digits = 0;
+    for (char c : hex) {
+        if (c == ' ') continue;
+        v = v * 16 + static_cast<unsigned>(c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10);
+        if (++digits == 2) {
+            out.push_back(static_cast<char>(v));
+            v = 0;
+            digits = 0;
+        }
+    }
+    return out;
+}
+
+inline std::string Hex(const std::string& bytes) {
+    std::string out;
+    char b[4];
+    for (unsigned char c : bytes) {
+        std::snprintf(b, sizeof b, out.empty() ? "%02X" : " %02X", c);
+        out += b;
+    }
+    return out;
+}
+
+inline std::string Level1() { return std::string(ZF_GAME_DIR) + "/level1.xml"; }
+
+}  // namespace zf::nettest
