@@ -8,6 +8,7 @@
 #include "media/fontcommon.h"
 #include "media/sdlgraphic.h"
 #include "platform/osfiles.h"
+#include "shell/config.h"
 
 namespace zf {
 
@@ -177,7 +178,11 @@ bool TLBlitterSDL::ToggleFullScreen(TLGraphic*& screen) {
     } catch (const std::runtime_error&) {
         // The other mode is not available: go back to the one we had.
         FullScreen = !FullScreen;
-        SetVideoMode(w, h, bpp, FullScreen ? (Flags | FullScreenBit) : (Flags & ~FullScreenBit));
+        try {
+            SetVideoMode(w, h, bpp, FullScreen ? (Flags | FullScreenBit) : (Flags & ~FullScreenBit));
+        } catch (const std::runtime_error& e) {
+            FatalError(std::string("Unable to set the video mode: ") + e.what());
+        }
     }
     if (copy) {
         Blit(copy, TLBlitter::Screen, nullptr, nullptr);
