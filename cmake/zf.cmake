@@ -28,3 +28,13 @@ function(zf_test name)
     PROPERTIES LABELS "${ZT_LABELS}"
     ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;${ZT_ENV}")
 endfunction()
+
+# zf_add_subdirs(): adds every folder below this one that has a CMakeLists.txt.
+function(zf_add_subdirs)
+  file(GLOB dirs LIST_DIRECTORIES true ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  foreach(d ${dirs})
+    if(IS_DIRECTORY ${d} AND EXISTS ${d}/CMakeLists.txt)
+      add_subdirectory(${d})
+    endif()
+  endforeach()
+endfunction()
