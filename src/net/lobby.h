@@ -56,6 +56,12 @@ struct TLobbyMessage {
 // The framed message; empty when the text does not fit the 16-bit length.
 std::string EncodeLobbyMessage(uint8_t type, const std::string& text);
 
+enum class TLobbyTake { Got, NeedMore, Corrupt };
+// Takes one message off the front of Buffer when it is complete. Corrupt when
+// the buffer starts with something that is no lobby message (a type above 10
+// or a length below 3); Buffer is then left as it is.
+TLobbyTake TakeLobbyMessage(std::string& buffer, TLobbyMessage& out);
+
 enum class TLobbyCut { Ok, Corrupt };
 // Takes every complete message off the front of Buffer and appends it to Out;
 // an incomplete one stays in Buffer for the rest to arrive. Corrupt when the
