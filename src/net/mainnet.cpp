@@ -46,7 +46,7 @@ std::string EncodeLength(const std::string& data, uint8_t flag) {
 
 bool IsFrameComplete(const std::string& buffer) {
     if (buffer.size() < 3) return false;
-    return buffer.size() - GetEncodedLength(buffer) >= 3;
+    return buffer.size() >= 3u + GetEncodedLength(buffer);
 }
 
 uint16_t GetEncodedLength(const std::string& buffer) {

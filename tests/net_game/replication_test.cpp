@@ -1,0 +1,405 @@
+// The game's side of the connection without a network in between: frames cut
+// out of what a connection delivers, the host's checks on what a client may
+// steer, and what a client does with each record of the host. The last tests
+// carry the host's full state and changes over a real loopback connection.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "net/mainnet.h"
+#include "net/netconnection.h"
+#include "net/transport.h"
+#include "rig.h"
+#include "shell/texts.h"
+#include "world/doodad.h"
+#include "world/mainwindow.h"
+#include "world/player.h"
+#include "world/popups.h"
+#include "world/scoreboard.h"
+
+namespace zf {
+namespace {
+
+using nettest::Bytes;
+
+std::string Input(uint8_t player, uint8_t action, bool pressed) {
+    TPlayerCommand c;
+    c.Player = player;
+    c.Action = static_cast<uint8_t>(action + (pressed ? kPressedBit : 0));
+    return InputToStr(MakeInputPacket(c));
+}
+
+std::string Frame(const std::string& records) { return EncodeLength(records, 0); }
+
+TGameSetup NetSetup(TNetMode mode, uint8_t localPlayer) {
+    TGameSetup s;
+    s.NetMode = mode;
+    s.FragLimit = 10;
+    s.PlayerCount = 3;
+    for (int i = 0; i < 3; ++i) {
+        TPlayerSetup& e = s.Players[static_cast<size_t>(i)];
+        e.Color = static_cast<uint8_t>(i);
+        e.Kind = i == localPlayer ? pkNetLocal : pkNetRemote;
+        e.Name = "P" + std::to_string(i + 1);
+        e.Keys.Up = SDLK_UP;
+        e.Keys.Down = SDLK_DOWN;
+        e.Keys.Right = SDLK_RIGHT;
+        e.Keys.Left = SDLK_LEFT;
+        e.Keys.Change = SDLK_RSHIFT;
+        e.Keys.Fire = SDLK_RCTRL;
+    }
+    return s;
+}
+
+// A network game started on level 1 whose connections are two stand-in
+// sockets (nothing is really sent to them).
+class GameNetTest : public ::testing::Test {
+protected:
+    void Start(TNetMode mode, uint8_t localPlayer, int connections) {
+        NetConnection = std::make_unique<TLTcp>();
+        InstallGameNetwork();
+        game = std::make_unique<TMainWindow>();
+        ASSERT_TRUE(game->StartGame(nettest::Level1(), NetSetup(mode, localPlayer))) << game->EndMessage;
+        net = dynamic_cast<TGameNet*>(game->Network());
+        ASSERT_NE(net, nullptr);
+        for (int i = 0; i < connections; ++i) {
+            sockets.push_back(std::make_unique<TLSocket>());
+            sockets.back()->UserData = i;
+            net->SendBuffers.push_back({std::string(), sockets.back().get()});
+            net->ReceiveBuffers.emplace_back();
+            net->ConnectionPlayers.push_back(i + 1);  // client i steers player i + 1
+        }
+    }
+    void TearDown() override {
+        game.reset();
+        NetConnection.reset();
+    }
+    TLSocket* Socket(int i) { return sockets[static_cast<size_t>(i)].get(); }
+    TPlayer* Player(int i) { return game->Players[static_cast<size_t>(i)]; }
+
+    std::unique_ptr<TMainWindow> game;
+    TGameNet* net = nullptr;
+    std::vector<std::unique_ptr<TLSocket>> sockets;
+};
+
+TEST_F(GameNetTest, HostCutsFramesDeliveredByteByByteAndInBigChunks) {
+    Start(nmServer, 0, 2);
+    const std::string press = Frame(Input(1, paRight, true));
+    for (size_t i = 0; i < press.size(); ++i) {
+        EXPECT_FALSE(Player(1)->KeyList->Contains(paRight)) << "applied before byte " << i;
+        net->ServerReceive(press.substr(i, 1), Socket(0));
+    }
+    EXPECT_TRUE(Player(1)->KeyList->Contains(paRight));
+    // The applied input made the host tell its clients at once.
+    EXPECT_TRUE(net->FullStateSent);
+
+    // One read: a press and a release in one frame, a frame with a fire press,
+    // and the first two bytes of the next frame.
+    const std::string chunk = Frame(Input(1, paUp, true) + Input(1, paUp, false)) + Frame(Input(1, paFire, true)) +
+                              press.substr(0, 2);
+    net->ServerReceive(chunk, Socket(0));
+    EXPECT_FALSE(Player(1)->KeyList->Contains(paUp));
+    EXPECT_TRUE(Player(1)->Firing);
+    EXPECT_EQ(net->ReceiveBuffers[0], press.substr(0, 2));
+
+    // A frame announcing more than has come waits, however long it is.
+    net->ServerReceive(Bytes("FF FF 00") + Input(2, paFire, true), Socket(1));
+    EXPECT_FALSE(Player(2)->Firing);
+    EXPECT_EQ(net->ReceiveBuffers[1].size(), 6u);
+}
+
+TEST_F(GameNetTest, BytesOfTwoClientsAreCutPerClient) {
+    Start(nmServer, 0, 2);
+    const std::string a = Frame(Input(1, paFire, true));
+    const std::string b = Frame(Input(2, paLeft, true));
+    for (size_t i = 0; i < a.size(); ++i) {
+        net->ServerReceive(a.substr(i, 1), Socket(0));
+        net->ServerReceive(b.substr(i, 1), Socket(1));
+    }
+    EXPECT_TRUE(Player(1)->Firing);
+    EXPECT_TRUE(Player(2)->KeyList->Contains(paLeft));
+    EXPECT_FALSE(Player(1)->KeyList->Contains(paLeft));
+}
+
+TEST_F(GameNetTest, HostAcceptsInputAndPingReportsOnlyForTheConnectionsOwnPlayer) {
+    Start(nmServer, 0, 2);
+    const std::string reportFor2 = PingReportToStr(MakePingReportPacket(2, 40));
+    // Client 0 (player 1) speaks for players 2 and 0 (the host).
+    EXPECT_EQ(net->ProcessClientMessage(Input(2, paFire, true) + Input(0, paDown, true) + reportFor2, Socket(0)), 0);
+    EXPECT_FALSE(Player(2)->Firing);
+    EXPECT_FALSE(Player(0)->KeyList->Contains(paDown));
+    EXPECT_EQ(Player(2)->Ping, 0);
+    EXPECT_EQ(game->ScoreBoard->GetScore(2).Ping, 0);
+    // Its own report counts.
+    EXPECT_EQ(net->ProcessClientMessage(PingReportToStr(MakePingReportPacket(1, 33)), Socket(0)), 1);
+    EXPECT_EQ(Player(1)->Ping, 33);
+    EXPECT_EQ(game->ScoreBoard->GetScore(1).Ping, 33);
+    // A connection the lobby gave no player steers nobody.
+    net->ConnectionPlayers[1] = -1;
+    EXPECT_EQ(net->ProcessClientMessage(Input(2, paFire, true), Socket(1)), 0);
+    EXPECT_FALSE(Player(2)->Firing);
+    // A ping is echoed to that connection alone, in a frame of its own.
+    net->ProcessClientMessage(PingToStr(MakePingPacket(77)), Socket(1));
+    EXPECT_EQ(net->SendBuffers[1].Data, Frame(PingToStr(MakePingPacket(77))));
+    EXPECT_TRUE(net->SendBuffers[0].Data.empty());
+}
+
+TEST_F(GameNetTest, HostStopsAtATruncatedRecordAndRefusesAnUnknownOne) {
+    Start(nmServer, 0, 1);
+    EXPECT_EQ(net->ProcessClientMessage(Input(1, paFire, true) + Bytes("00 01"), Socket(0)), 1);
+    EXPECT_TRUE(Player(1)->Firing);
+    EXPECT_EQ(net->ProcessClientMessage(Bytes("C9 01 02"), Socket(0)), 0);  // a ping cut short: no echo
+    EXPECT_TRUE(net->SendBuffers[0].Data.empty());
+    try {
+        net->ProcessClientMessage(Input(1, paFire, false) + Bytes("07 00 00"), Socket(0));
+        ADD_FAILURE() << "no error";
+    } catch (const std::exception& e) {
+        EXPECT_EQ(e.what(), mr16);
+    }
+    EXPECT_FALSE(Player(1)->Firing);  // the record before it was applied
+}
+
+TEST_F(GameNetTest, ClientSendsItsKeyEventsAsOneFrameAtTheEndOfThePump) {
+    Start(nmClient, 1, 1);
+    game->SubmitInput(MakeCommand(0, 1, paFire, true));
+    game->SubmitInput(MakeCommand(0, 1, paFire, false));
+    EXPECT_FALSE(Player(1)->Firing);  // nothing is applied on a client
+    EXPECT_EQ(net->OutBuffer.size(), 6u);
+    game->SendInput(nullptr);
+    EXPECT_EQ(net->SendBuffers[0].Data, Frame(Input(1, paFire, true) + Input(1, paFire, false)));
+    EXPECT_TRUE(net->OutBuffer.empty());
+    game->SendInput(nullptr);  // an empty buffer sends nothing
+    EXPECT_EQ(net->SendBuffers[0].Data.size(), 9u);
+    // Escape on a client sends nothing: Broadcast reaches no connection there.
+    game->BroadcastHostClosed(0);
+    EXPECT_EQ(net->SendBuffers[0].Data.size(), 9u);
+}
+
+TPlayerPacket AliveRecord(uint8_t id, int16_t x, uint8_t weapon) {
+    TPlayerPacket r;
+    r.Id = id;
+    r.X = x;
+    r.Y = 100;
+    r.State = psWalking;
+    r.Facing = paLeft;
+    r.WeaponOrSide = weapon;
+    r.Clips = 2;
+    r.Fired = 5;
+    r.Score = 3;
+    return r;
+}
+
+TEST_F(GameNetTest, ClientSkipsRecordsThatNameNoPlayerWeaponOrImage) {
+    Start(nmClient, 1, 1);
+    TPlayerPacket noPlayer = AliveRecord(9, 10, 1);
+    TPlayerPacket noWeapon = AliveRecord(2, 10, 0);
+    TPlayerPacket noKiller = AliveRecord(2, 10, 1);
+    noKiller.State = 4;
+    noKiller.Killer = 8;
+    TBulletPacket noOwner;
+    noOwner.Owner = 7;
+    noOwner.Weapon = 1;
+    TBulletPacket badWeapon;
+    badWeapon.Owner = 0;
+    badWeapon.Weapon = 6;
+    TEffectPacket noImage;
+    noImage.FirstImage = 3;
+    noImage.FrameCount = 4;
+    TPopupPacket badPopup;
+    badPopup.Type = ptWeaponPopup;
+    badPopup.Weapon = 9;
+    TPopupPacket plainPopup;
+    TBeamPacket badBeam;
+    badBeam.Color = 6;
+    badBeam.Direction = 1;
+    const int front = game->FrontLayer->Count();
+    const int middle = game->MiddleLayer->Count();
+
+    net->UpdateObjects(PacketToStr(noPlayer) + PacketToStr(noWeapon) + PacketToStr(noKiller) + PacketToStr(noOwner) +
+                       PacketToStr(badWeapon) + PacketToStr(noImage) + PacketToStr(badPopup) +
+                       PacketToStr(plainPopup) + PacketToStr(badBeam) +
+                       PingReportToStr(MakePingReportPacket(3, 50)) + PacketToStr(AliveRecord(2, 100, 3)));
+    EXPECT_EQ(game->Bullets->Count(), 0);
+    EXPECT_EQ(game->PopupCount(), 0);
+    EXPECT_EQ(game->FrontLayer->Count(), front);
+    EXPECT_EQ(game->MiddleLayer->Count(), middle);
+    EXPECT_EQ(game->Floaties->Count(), 0);
+    EXPECT_LT(Player(2)->State, psDying);
+    // The good record after them was read.
+    EXPECT_EQ(Player(2)->CurrentWeapon, 3);
+    EXPECT_EQ(Player(2)->Rect.x, ScaleX(100));
+    EXPECT_EQ(Player(2)->Weapons[3]->Fired, 5);
+    EXPECT_EQ(game->ScoreBoard->GetScore(2).Score, 3);
+}
+
+TEST_F(GameNetTest, ClientAppliesTheHostsRecords) {
+    Start(nmClient, 1, 1);
+    // A kill: the victim dies with a frag number in the killer's colour.
+    TPlayerPacket dies = AliveRecord(2, 50, 2);
+    dies.State = 3;
+    dies.WeaponOrSide = 2;  // death side
+    dies.Killer = 1;
+    dies.KillFrags = 4;
+    net->UpdateObjects(PacketToStr(dies));
+    EXPECT_EQ(Player(2)->State, 3);
+    EXPECT_EQ(Player(2)->DeathSide, 2);
+    EXPECT_EQ(Player(2)->CurrentWeapon, 1);
+    EXPECT_EQ(game->Floaties->Count(), 1);
+
+    // A bullet flies in and is taken out again by its id.
+    TBulletPacket bullet;
+    bullet.Id = 4321;
+    bullet.Owner = 0;
+    bullet.Weapon = 1;
+    bullet.X = 200;
+    bullet.Y = 300;
+    bullet.VelX = 6;
+    net->UpdateObjects(PacketToStr(bullet));
+    ASSERT_EQ(game->Bullets->Count(), 1);
+    EXPECT_EQ(game->Bullets->Items(0)->Id, 4321);
+    EXPECT_EQ(game->Bullets->Items(0)->Owner, Player(0));
+    EXPECT_FLOAT_EQ(game->Bullets->Items(0)->Velocity.X, static_cast<float>(ScaleX(6)));
+    bullet.Add = 2;
+    net->UpdateObjects(PacketToStr(bullet));
+    EXPECT_EQ(game->Bullets->Count(), 0);
+
+    // A pick-up keeps the host's id, so the host's removal finds it.
+    TPopupPacket popup;
+    popup.Type = ptShieldPopup;
+    popup.Id = 900;
+    popup.X = 300;
+    popup.Y = 400;
+    net->UpdateObjects(PacketToStr(popup));
+    ASSERT_EQ(game->PopupCount(), 1);
+    EXPECT_EQ(game->Popups->Items(0)->Id, 900);
+    EXPECT_EQ(game->Popups->Items(0)->Rect.x, ScaleX(300));
+    popup.Add = 2;
+    net->UpdateObjects(PacketToStr(popup));
+    EXPECT_TRUE(game->Trash->Contains(game->Popups->Items(0)));
+
+    // A level object that changes its plane changes its layer.
+    TDoodad* d = nullptr;
+    for (TDoodad* c : game->Doodads)
+        if (c->Kind == okDoodad && c->Plane == 0) d = c;
+    ASSERT_NE(d, nullptr);
+    TDoodadPacket moved = DoodadToPacket(d);
+    moved.Plane = 1;
+    moved.Solid = 2;
+    net->UpdateObjects(PacketToStr(moved));
+    EXPECT_TRUE(game->FrontLayer->Contains(d));
+    EXPECT_FALSE(game->MiddleLayer->Contains(d));
+    EXPECT_FALSE(d->Solid);
+
+    // The pings of the host's table reach the score board.
+    net->UpdateObjects(PingReportToStr(MakePingReportPacket(0, 0)) + PingReportToStr(MakePingReportPacket(1, 12)));
+    EXPECT_EQ(game->ScoreBoard->GetScore(1).Ping, 12);
+
+    // The host's Escape.
+    net->UpdateObjects(QuitToStr(MakeQuitPacket(0)));
+    EXPECT_TRUE(game->EndGame);
+    EXPECT_EQ(game->EndMessage, mr17);
+}
+
+TEST_F(GameNetTest, ClientEndsAFrameAtATruncatedRecordAndRaisesOnNonsense) {
+    Start(nmClient, 1, 1);
+    const std::string good = PacketToStr(AliveRecord(2, 100, 4));
+    net->UpdateObjects(good + PacketToStr(AliveRecord(0, 100, 5)).substr(0, 20));
+    EXPECT_EQ(Player(2)->CurrentWeapon, 4);
+    EXPECT_EQ(Player(0)->CurrentWeapon, 1);
+
+    TDoodadPacket unknown;
+    unknown.Id = 60000;
+    const std::pair<std::string, std::string> cases[] = {
+        {Bytes("07 00 00"), "TMainWindow.UpdateObjects: Wrong packet type received"},
+        {PacketToStr(unknown), "TMainWindow.UpdateObject: Wrong PID for Doodad in packet"},
+    };
+    for (const auto& [payload, text] : cases) {
+        try {
+            net->UpdateObjects(payload);
+            ADD_FAILURE() << "no error for " << text;
+        } catch (const std::exception& e) {
+            EXPECT_EQ(e.what(), text);
+        }
+    }
+}
+
+// Over a real loopback connection: the host's first frame is the full state
+// with flag 1, then only what changed, and nothing when nothing did.
+TEST(GameNetLoopback, FullStateFirstThenOnlyTheChanges) {
+    NetConnection = std::make_unique<TLTcp>();
+    NetConnection->SetSocketClass<TZorbinSocket>();
+    InstallGameNetwork();
+    ASSERT_TRUE(NetConnection->Listen(0, "127.0.0.1"));
+    const uint16_t port = NetConnection->Sockets()[0]->LocalPort();
+    TLTcp client;
+    TLSocket* accepted = nullptr;
+    NetConnection->OnAccept = [&](TLSocket* s) { accepted = s; };
+    ASSERT_TRUE(client.Connect("127.0.0.1", port));
+    for (int i = 0; i < 2000 && !(accepted && client.Connected()); ++i) {
+        NetConnection->Timeout = 1;
+        NetConnection->CallAction();
+        client.CallAction();
+    }
+    ASSERT_TRUE(accepted && client.Connected());
+    SetConnectionPlayer(accepted, 1);
+
+    auto game = std::make_unique<TMainWindow>();
+    ASSERT_TRUE(game->StartGame(nettest::Level1(), NetSetup(nmServer, 0)));
+    auto* net = dynamic_cast<TGameNet*>(game->Network());
+    ASSERT_NE(net, nullptr);
+    game->PlaceObjects();
+    net->PrepareBuffers();
+    ASSERT_EQ(net->SendBuffers.size(), 1u);
+    EXPECT_EQ(net->ConnectionPlayers[0], 1);
+    EXPECT_EQ(accepted->UserData, 0);
+
+    std::string stream;
+    auto receive = [&](size_t atLeast) {
+        for (int i = 0; i < 500 && stream.size() < atLeast; ++i) {
+            client.Timeout = 1;
+            client.CallAction();
+            stream += client.Get();
+        }
+    };
+    for (TPlayer* p : game->Players) p->Dirty = false;
+    for (TDoodad* d : game->Doodads) d->Dirty = false;
+    game->SyncClients();
+    int players = 0, doodads = 0;
+    for (TGameObjectList* layer : {game->BackLayer.get(), game->MiddleLayer.get(), game->FrontLayer.get()})
+        for (int i = 0; i < layer->Count(); ++i) {
+            players += layer->Items(i)->Kind == okPlayer;
+            doodads += layer->Items(i)->Kind == okDoodad;
+        }
+    EXPECT_EQ(players, 3);
+    EXPECT_GT(doodads, 0);
+    const size_t fullSize = 3 + 21u * players + 10u * doodads;
+    receive(fullSize);
+    ASSERT_EQ(stream.size(), fullSize);
+    EXPECT_EQ(stream[2], 1);  // the full state's flag
+    EXPECT_EQ(GetEncodedLength(stream), fullSize - 3);
+
+    stream.clear();
+    game->SyncClients();  // nothing changed
+    game->Players[2]->Dirty = true;
+    game->SyncClients();
+    receive(3 + 21);
+    for (int i = 0; i < 20; ++i) {
+        client.Timeout = 1;
+        client.CallAction();
+        stream += client.Get();
+    }
+    ASSERT_EQ(stream.size(), 3u + 21u);
+    EXPECT_EQ(stream[2], 0);
+    TPlayerPacket r;
+    ASSERT_TRUE(ReadRecord(stream, 3, r));
+    EXPECT_EQ(r.Id, 2);
+    EXPECT_FALSE(game->Players[2]->Dirty);
+
+    game.reset();
+    NetConnection.reset();
+    ClearConnectionPlayers();
+}
+
+}  // namespace
+}  // namespace zf
