@@ -11,6 +11,8 @@
 #include "media/gameblitter.h"
 #include "media/loader.h"
 #include "media/sound.h"
+#include "net/netconnection.h"
+#include "net/serverbrowser.h"
 #include "shell/config.h"
 #include "shell/hooks.h"
 #include "shell/texts.h"
@@ -170,7 +172,7 @@ void EndOfRun() {
     if (endOfRunDone) return;
     endOfRunDone = true;
     FatalBoxProc = nullptr;
-    // (The network connection object, once network play has one, goes first.)
+    StopNetwork();
     // The user's options are written next: nothing after this may lose them.
     FinishShell();
     FreeLanguages();
@@ -225,6 +227,10 @@ int RunProgram() {
         Halt(1);
     }
     SoundEnabled = Config->GetValue("Options/Audio/Enabled", true);
+    // the network connection object, and network games that can use it
+    StartNetwork();
+    // the main menu's network button opens the server browser
+    InstallServerBrowser();
     bool ok = false;
     try {
         ok = Main();
