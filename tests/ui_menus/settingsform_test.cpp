@@ -176,7 +176,34 @@ TEST_F(SettingsTest, ResolutionAndLanguageChoices) {
         EXPECT_EQ(Config->GetValue("Options/Video/ResX", 0), c.resX);
         EXPECT_EQ(Config->GetValue("Options/Language/Code", "?"), c.code);
         EXPECT_EQ(Messages.size(), c.notice ? 1u : 0u);
-        if (c.notice && !Messages.empty()) EXPECT_EQ(Messages[0], rrestart);
+        if (c.notice && !Messages.empty()) {
+            EXPECT_EQ(Messages[0], rrestart);
+        }
+    }
+}
+
+TEST_F(SettingsTest, FullScreenSwitchThatHappenedIsStoredWithoutRestartNotice) {
+    // The dummy video driver cannot switch in place: the 2-D back end opens
+    // the mode anew, which is a switch all the same.
+    for (Close how : {Ok, Cancel}) {
+        SCOPED_TRACE(how);
+        LoadConfig(StoredAll);
+        Messages.clear();
+        ASSERT_FALSE(Blitter->GetFullScreen());
+        TLControlsForm form;
+        form.Prepare();
+        form.ShowPage(1);
+        EXPECT_FALSE(form.FullScreenCheck->Checked);
+        form.FullScreenCheck->SetChecked(true);
+        form.FullScreenClick(0);
+        EXPECT_TRUE(Blitter->GetFullScreen());
+        EXPECT_FALSE(form.NeedsRestart);
+        CloseWith(form, how);
+        EXPECT_TRUE(Messages.empty());
+        EXPECT_EQ(Config->GetValue("Options/Video/FullScreen", false), how == Ok);
+        // Cancel switched back to the stored window mode.
+        if (how == Ok) Blitter->ToggleFullScreen(Screen);
+        EXPECT_FALSE(Blitter->GetFullScreen());
     }
 }
 
