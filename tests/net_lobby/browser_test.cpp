@@ -1,0 +1,207 @@
+// Discovery on both sides and the server browser's buttons, over loopback.
+#include "lobby_fixture.h"
+
+#include "net/serverbrowser.h"
+#include "ui/mainmenu.h"
+
+namespace zf::test {
+namespace {
+
+using DiscoveryTest = LobbyFixture;
+using BrowserTest = LobbyFixture;
+
+// A browser of the test: requests go to 127.0.0.1.
+struct Browser {
+    TLNewMultiPlayerForm Form;
+    Browser() {
+        Form.BroadcastAddress = "127.0.0.1";
+        Form.Prepare();
+    }
+};
+
+// Sends requests to the discovery port and keeps the answers.
+struct Asker {
+    TLUdp Udp;
+    std::vector<std::string> Answers;
+    explicit Asker(uint16_t port) {
+        Udp.OnReceive = [this](TLSocket*) { Answers.push_back(Udp.Get()); };
+        Udp.Connect("127.0.0.1", port);
+    }
+};
+
+TEST_F(DiscoveryTest, AnOpenHostAnswersCompatibleVersionsOnly) {
+    HostLobby host("Hostess");
+    Asker asker(Discovery);
+    const std::string answer = std::to_string(host.TcpPort()) + ":Hostess";
+    struct Case {
+        const char* request;
+        bool answered;
+    };
+    for (const Case& c : {Case{"1.1.0", true}, Case{"1.2.0", false}, Case{"2.1.0", false},
+                          Case{"1.1.9", true}, Case{"rubbish", false}}) {
+        asker.Answers.clear();
+        asker.Udp.Send(c.request);
+        PumpUntil([&] { return !asker.Answers.empty(); }, {&host.Form}, {&asker.Udp},
+                  c.answered ? 3000 : 300);
+        EXPECT_EQ(asker.Answers, c.answered ? std::vector<std::string>{answer}
+                                            : std::vector<std::string>{})
+            << c.request;
+    }
+    // Once the lobby has ended, nobody answers.
+    host.Form.ButtonClick(2);
+    EXPECT_FALSE(host.Form.Finish());
+    asker.Answers.clear();
+    asker.Udp.Send("1.1.0");
+    PumpUntil([&] { return !asker.Answers.empty(); }, {&host.Form}, {&asker.Udp}, 300);
+    EXPECT_TRUE(asker.Answers.empty());
+}
+
+TEST_F(DiscoveryTest, TheBrowserListsAnOpenHostAndFillsTheEdits) {
+    HostLobby host("Hostess");
+    Browser browser;
+    const uint32_t start = SDL_GetTicks();
+    ASSERT_TRUE(PumpUntil([&] {
+        browser.Form.Pass();
+        return browser.Form.ServerList->Count() > 0;
+    }, {&host.Form}));
+    EXPECT_GE(SDL_GetTicks() - start, 990u);  // the first request waits a second
+    EXPECT_EQ(Items(*browser.Form.ServerList), std::vector<std::string>{"Hostess"});
+    const std::string port = std::to_string(host.TcpPort());
+    EXPECT_EQ(browser.Form.Addresses, std::vector<std::string>{"127.0.0.1:" + port});
+    EXPECT_EQ(browser.Form.IpEdit->Text, "127.0.0.1");
+    EXPECT_EQ(browser.Form.PortEdit->Text, port);
+}
+
+TEST_F(DiscoveryTest, RequestsEverySecondAndAnswersMakeTheList) {
+    uint32_t clock = 50000;
+    UiGetTicks = [&] { return clock; };
+    UiDelay = [](uint32_t) {};
+    // The "host" is a socket on the discovery port that only listens.
+    std::vector<std::string> requests;
+    TLUdp hostSide;
+    hostSide.OnReceive = [&](TLSocket*) { requests.push_back(hostSide.Get()); };
+    ASSERT_TRUE(hostSide.Listen(Discovery, "127.0.0.1"));
+    Browser browser;
+    auto pump = [&](int ms) {
+        const uint32_t until = SDL_GetTicks() + ms;
+        while (SDL_GetTicks() < until) {
+            hostSide.CallAction();
+            browser.Form.Udp->CallAction();
+            SDL_Delay(1);
+        }
+    };
+    clock += 999;
+    browser.Form.Pass();
+    pump(100);
+    EXPECT_TRUE(requests.empty());
+    clock += 1;
+    browser.Form.Pass();
+    pump(200);
+    EXPECT_EQ(requests, std::vector<std::string>{"1.1.0"});
+
+    // Answers straight to the browser's port.
+    const std::string to = "127.0.0.1:" + std::to_string(browser.Form.Udp->LocalPort());
+    TLUdp other;
+    other.Connect("127.0.0.1", browser.Form.Udp->LocalPort());
+    for (const char* a : {"5000:Hostess", "5000:Hostess", "5001:Hostess", "4665:Ho:st", "Lonely"})
+        hostSide.SendMessage(a, to);
+    other.Send("5000:Elsewhere");  // same address and port: the same host
+    pump(200);
+    EXPECT_EQ(Items(*browser.Form.ServerList),
+              (std::vector<std::string>{"Hostess", "Hostess", "Ho:st", "Lonely"}));
+    EXPECT_EQ(browser.Form.Addresses,
+              (std::vector<std::string>{"127.0.0.1:5000", "127.0.0.1:5001", "127.0.0.1:4665",
+                                        "127.0.0.1:"}));
+    // The edits show the selected entry, the first one.
+    EXPECT_EQ(browser.Form.PortEdit->Text, "5000");
+    browser.Form.ServerList->SetItemIndex(3);
+    browser.Form.ServerListChange(3);
+    EXPECT_EQ(browser.Form.IpEdit->Text, "127.0.0.1");
+    EXPECT_EQ(browser.Form.PortEdit->Text, "");
+
+    // The next request empties the list.
+    clock += 1000;
+    browser.Form.Pass();
+    EXPECT_EQ(browser.Form.ServerList->Count(), 0);
+    pump(200);
+    EXPECT_EQ(requests.size(), 2u);
+}
+
+TEST_F(BrowserTest, JoinAndCreateCheckTheirEditsFirst) {
+    Browser browser;
+    TLNewMultiPlayerForm& f = browser.Form;
+    struct Case {
+        const char* what;
+        bool join;
+        bool listed;
+        std::string name, ip, port, message;
+    };
+    const std::vector<Case> table = {
+        {"join: no server, blank address", true, false, "Rita", "  ", "4665", mr03},
+        {"join: no name", true, false, "", "127.0.0.1", "4665", mr02},
+        {"join: a name of separators only", true, false, ",,", "127.0.0.1", "4665", mr02},
+        {"join: listed but no address", true, true, "Rita", "", "4665", mr09},
+        {"join: port not a number", true, false, "Rita", "127.0.0.1", "", mr13},
+        {"create: no name before the port", false, false, "", "", "99999", mr02},
+        {"create: port above 65535", false, false, "Rita", "", "65536", mr13},
+    };
+    for (const Case& c : table) {
+        Messages.clear();
+        f.ServerList->Clear();
+        if (c.listed) f.ServerList->AddItem("Hostess");
+        f.NameEdit->Text = c.name;
+        f.IpEdit->Text = c.ip;
+        f.PortEdit->Text = c.port;
+        if (c.join)
+            f.JoinClick(1);
+        else
+            f.CreateClick(2);
+        EXPECT_EQ(Messages, std::vector<std::string>{c.message}) << c.what;
+        EXPECT_EQ(f.Result, 0) << c.what;
+    }
+}
+
+TEST_F(BrowserTest, JoinTakesThePortsLowBitsAndComesBackAfterTheLobby) {
+    RawPeer fake;
+    ASSERT_TRUE(fake.Tcp.Listen(0, "127.0.0.1"));
+    const uint16_t port = fake.Tcp.Sockets().front()->LocalPort();
+    Browser browser;
+    TLNewMultiPlayerForm& f = browser.Form;
+    f.NameEdit->Text = "Rita";
+    f.IpEdit->Text = "127.0.0.1";
+    f.PortEdit->Text = std::to_string(65536 + port);
+    // The lobby runs until Escape; by then the fake host has heard the join.
+    int polls = 0;
+    UiPollEvent = [&](SDL_Event* e) {
+        fake.Tcp.CallAction();
+        if (++polls < 200 && fake.Got.empty()) return 0;
+        *e = SDL_Event{};
+        e->type = SDL_KEYDOWN;
+        e->key.keysym.sym = SDLK_ESCAPE;
+        return 1;
+    };
+    f.JoinClick(1);
+    EXPECT_EQ(f.Lobby->Port, port);
+    EXPECT_TRUE(fake.Has(lmJoin, "Rita"));
+    EXPECT_EQ(f.Result, 0);
+    EXPECT_FALSE(f.Done);
+    EXPECT_EQ(SDL_EnableUNICODE(-1), 1);  // the browser's edits still get characters
+    EXPECT_EQ(f.GetResult(), GameDir + "level1.xml");
+    EXPECT_EQ(NetConnection->Count(), 0);
+}
+
+TEST_F(BrowserTest, TheMainMenuGetsTheBrowserOnceInstalled) {
+    InstallServerBrowser();
+    TLSetupScreen screen = MakeMultiPlayerForm();
+    ASSERT_NE(dynamic_cast<TLNewMultiPlayerForm*>(screen.Form.get()), nullptr);
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = SDLK_ESCAPE;
+    Events.push_back(e);
+    EXPECT_EQ(screen.Run(), -2);
+    EXPECT_EQ(screen.Form->GetResult(), "");  // no lobby ran
+    MakeMultiPlayerForm = nullptr;
+}
+
+}  // namespace
+}  // namespace zf::test
