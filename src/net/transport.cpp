@@ -153,7 +153,10 @@ void TGameNet::ServerReceive(const std::string& data, TLSocket* socket) {
     std::string& buffer = ReceiveBuffers[static_cast<size_t>(i)];
     buffer += data;
     int count = 0;
-    CutFrames(buffer, [&](const std::string& payload) { count += ProcessClientMessage(payload, socket); });
+    CutFrames(buffer, [&](const std::string& payload) {
+        ++FramesReceived;
+        count += ProcessClientMessage(payload, socket);
+    });
     if (count > 0) SyncClients();
 }
 
@@ -162,7 +165,10 @@ void TGameNet::ClientReceive(const std::string& data, TLSocket* socket) {
     if (i < 0) return;
     std::string& buffer = ReceiveBuffers[static_cast<size_t>(i)];
     buffer += data;
-    CutFrames(buffer, [&](const std::string& payload) { UpdateObjects(payload); });
+    CutFrames(buffer, [&](const std::string& payload) {
+        ++FramesReceived;
+        UpdateObjects(payload);
+    });
 }
 
 void TGameNet::OnNetError(const std::string& text, TLSocket* socket) {

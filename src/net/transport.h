@@ -70,6 +70,7 @@ public:
     std::string OutBuffer;                    // client: records for the next flush
     std::string BulletBatch;                  // host: the new bullets of one step
     bool FullStateSent = false;
+    uint32_t FramesReceived = 0;              // frames cut from what arrived
 
 private:
     // Runs a step that may raise; a failure ends the game with its text.
