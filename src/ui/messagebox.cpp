@@ -14,7 +14,8 @@
 
 namespace zf {
 
-std::function<void()> MessageBoxHalt = [] { Halt(0); };
+// A message box that cannot be built is a failure: the program ends with code 1.
+std::function<void()> MessageBoxHalt = [] { Halt(1); };
 
 namespace {
 
