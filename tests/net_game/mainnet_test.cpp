@@ -118,7 +118,7 @@ TEST(Codec, EveryRecordHasItsByteImageAndReadsBack) {
     }
     TDoodadPacket back;
     ASSERT_TRUE(ReadRecord(cases[4].bytes, 0, back));
-    EXPECT_EQ(back.Plane, -1);
+    EXPECT_EQ(+back.Plane, -1);
 }
 
 TEST(Codec, FramesAndTheirLimits) {
@@ -171,9 +171,9 @@ TEST(Codec, RecordReadersAnswerFalseForARecordThatDoesNotFit) {
     TPingPacket ping;
     TPingReportPacket report;
     EXPECT_TRUE(StrToInput(message, 1, input));
-    EXPECT_EQ(input.Action, 0x85);
+    EXPECT_EQ(+input.Action, 0x85);
     EXPECT_TRUE(StrToPing(message, 4, ping));
-    EXPECT_EQ(ping.Ticks, 0x04030201u);
+    EXPECT_EQ(+ping.Ticks, 0x04030201u);
     EXPECT_FALSE(StrToInput(message, message.size() - 1, input));  // 2 bytes before the end
     EXPECT_FALSE(StrToPingReport(message, 9, report));
     EXPECT_FALSE(StrToPing(message, 0, ping));
@@ -209,8 +209,8 @@ TEST_F(CodecObjects, PositionsTravelInDesignUnits) {
         ResX = width;
         ResY = width == 1024 ? 768 : 600;
         const TPlayerPacket r = PlayerToPacket(p);
-        EXPECT_EQ(r.X, width == 1024 ? 400 : 512);
-        EXPECT_EQ(r.Y, width == 1024 ? 300 : 384);
+        EXPECT_EQ(+r.X, width == 1024 ? 400 : 512);
+        EXPECT_EQ(+r.Y, width == 1024 ? 300 : 384);
         EXPECT_EQ(ScaleX(r.X), 400);
         EXPECT_EQ(ScaleY(r.Y), 300);
     }
@@ -226,17 +226,17 @@ TEST_F(CodecObjects, PlayerRecordCarriesWeaponOrDeathSideAndTheScore) {
     p->Killer = 0;
     p->KillFrags = 2;
     TPlayerPacket alive = PlayerToPacket(p);
-    EXPECT_EQ(alive.Type, 255);
-    EXPECT_EQ(alive.Id, 1);
-    EXPECT_EQ(alive.WeaponOrSide, 3);
-    EXPECT_EQ(alive.Score, 7);
+    EXPECT_EQ(+alive.Type, 255);
+    EXPECT_EQ(+alive.Id, 1);
+    EXPECT_EQ(+alive.WeaponOrSide, 3);
+    EXPECT_EQ(+alive.Score, 7);
     p->State = 4;
     p->DeathSide = 2;
     const TPlayerPacket dead = PlayerToPacket(p);
-    EXPECT_EQ(dead.WeaponOrSide, 2);
-    EXPECT_EQ(dead.Clips, 2);
-    EXPECT_EQ(dead.Fired, 11);
-    EXPECT_EQ(dead.KillFrags, 2);
+    EXPECT_EQ(+dead.WeaponOrSide, 2);
+    EXPECT_EQ(+dead.Clips, 2);
+    EXPECT_EQ(+dead.Fired, 11);
+    EXPECT_EQ(+dead.KillFrags, 2);
     EXPECT_EQ(ObjectToStr(p), PlayerToStr(p));
 }
 
@@ -260,25 +260,25 @@ TEST_F(CodecObjects, LevelObjectsBulletsPickupsEffectsAndBeams) {
     b->Rect.x = 10;
     b->Rect.y = 20;
     const TBulletPacket bullet = BulletToPacket(b, false);
-    EXPECT_EQ(bullet.VelX, 3);
-    EXPECT_EQ(bullet.VelY, -2);
-    EXPECT_EQ(bullet.Add, 2);
-    EXPECT_EQ(bullet.Weapon, 2);
-    EXPECT_EQ(bullet.Id, 300);
+    EXPECT_EQ(+bullet.VelX, 3);
+    EXPECT_EQ(+bullet.VelY, -2);
+    EXPECT_EQ(+bullet.Add, 2);
+    EXPECT_EQ(+bullet.Weapon, 2);
+    EXPECT_EQ(+bullet.Id, 300);
 
     TWeaponPopup popup(4);
     popup.Id = 12;
-    EXPECT_EQ(PopupToPacket(&popup, true).Weapon, 4);
-    EXPECT_EQ(PopupToPacket(&popup, true).Add, 1);
+    EXPECT_EQ(+PopupToPacket(&popup, true).Weapon, 4);
+    EXPECT_EQ(+PopupToPacket(&popup, true).Add, 1);
     TShieldPopup shield;
-    EXPECT_EQ(PopupToPacket(&shield, false).Weapon, 255);
-    EXPECT_EQ(PopupToPacket(&shield, false).Type, 102);
+    EXPECT_EQ(+PopupToPacket(&shield, false).Weapon, 255);
+    EXPECT_EQ(+PopupToPacket(&shield, false).Type, 102);
 
     TEffect* e = game_->SpawnEffect(1, 4, 50, 60, true);
     const TEffectPacket effect = EffectToPacket(e);
-    EXPECT_EQ(effect.X, 50);
-    EXPECT_EQ(effect.Reverse, 1);
-    EXPECT_EQ(effect.FrameCount, 4);
+    EXPECT_EQ(+effect.X, 50);
+    EXPECT_EQ(+effect.Reverse, 1);
+    EXPECT_EQ(+effect.FrameCount, 4);
     // Neither a pick-up nor an effect is a record of the full state.
     EXPECT_TRUE(ObjectToStr(e).empty());
     EXPECT_TRUE(ObjectToStr(&popup).empty());
@@ -287,9 +287,9 @@ TEST_F(CodecObjects, LevelObjectsBulletsPickupsEffectsAndBeams) {
     ResY = 600;
     const SDL_Rect from{400, 300, 80, 6};
     const TBeamPacket beam = MakeBeamPacket(3, paRight, from, 400, 300);
-    EXPECT_EQ(beam.X, 512);
-    EXPECT_EQ(beam.RectW, 102);
-    EXPECT_EQ(beam.RectH, 8);
+    EXPECT_EQ(+beam.X, 512);
+    EXPECT_EQ(+beam.RectW, 102);
+    EXPECT_EQ(+beam.RectH, 8);
     TBeamEffect* flash = BeamFromPacket(beam);
     ASSERT_NE(flash, nullptr);
     EXPECT_EQ(flash->EndX, 400);

@@ -393,7 +393,7 @@ TEST(GameNetLoopback, FullStateFirstThenOnlyTheChanges) {
     EXPECT_EQ(stream[2], 0);
     TPlayerPacket r;
     ASSERT_TRUE(ReadRecord(stream, 3, r));
-    EXPECT_EQ(r.Id, 2);
+    EXPECT_EQ(+r.Id, 2);
     EXPECT_FALSE(game->Players[2]->Dirty);
 
     game.reset();
