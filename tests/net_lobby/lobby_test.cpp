@@ -9,6 +9,18 @@ namespace {
 
 using LobbyTest = LobbyFixture;
 
+void ExpectSetup(const TGameSetup& setup, TNetMode mode, uint16_t frags,
+                 const std::vector<std::pair<std::string, TPlayerKind>>& players) {
+    EXPECT_EQ(setup.NetMode, mode);
+    EXPECT_EQ(setup.FragLimit, frags);
+    ASSERT_EQ(setup.PlayerCount, players.size());
+    for (size_t i = 0; i < players.size(); ++i) {
+        EXPECT_EQ(setup.Players[i].Name.str(), players[i].first) << i;
+        EXPECT_EQ(setup.Players[i].Kind, players[i].second) << i;
+        EXPECT_EQ(setup.Players[i].Color, i) << i;
+    }
+}
+
 TEST_F(LobbyTest, AClientJoinsTakesSlotTwoAndMirrorsTheHost) {
     HostLobby host("Hostess");
     ASSERT_FALSE(host.Form.Done) << host.Form.ExitMessage;
@@ -126,18 +138,9 @@ TEST_F(LobbyTest, ReadyMarksChatAndTheStartFillBothSetups) {
     ASSERT_TRUE(host.Form.Done);
     EXPECT_TRUE(Messages.empty());
     EXPECT_TRUE(host.Form.Finish());
-    const TGameSetup hostSetup = GameSetup;
-    EXPECT_EQ(hostSetup.NetMode, nmServer);
-    EXPECT_EQ(hostSetup.PlayerCount, 5);
-    EXPECT_EQ(hostSetup.FragLimit, 70);
-    const std::vector<std::pair<std::string, TPlayerKind>> hostWant = {
-        {"Hostess", pkNetLocal}, {"Rita", pkNetRemote}, {"Bo", pkNetRemote},
-        {"AI_4", pkAI}, {"AI_5", pkAI}};
-    for (size_t i = 0; i < hostWant.size(); ++i) {
-        EXPECT_EQ(hostSetup.Players[i].Name.str(), hostWant[i].first) << i;
-        EXPECT_EQ(hostSetup.Players[i].Kind, hostWant[i].second) << i;
-        EXPECT_EQ(hostSetup.Players[i].Color, i);
-    }
+    ExpectSetup(GameSetup, nmServer, 70,
+                {{"Hostess", pkNetLocal}, {"Rita", pkNetRemote}, {"Bo", pkNetRemote},
+                 {"AI_4", pkAI}, {"AI_5", pkAI}});
     EXPECT_EQ(ConnectionPlayerOf(static_cast<TLSocket*>(host.Form.ParticipantList->GetObject(2))), 2);
     // The connection stays open for the game.
     EXPECT_EQ(NetConnection->Count(), 3);
@@ -145,16 +148,9 @@ TEST_F(LobbyTest, ReadyMarksChatAndTheStartFillBothSetups) {
     GameSetup = TGameSetup{};
     ASSERT_TRUE(PumpUntil([&] { return bo.Form.Done; }, {&bo.Form}));
     EXPECT_TRUE(bo.Form.Finish());
-    EXPECT_EQ(GameSetup.NetMode, nmClient);
-    EXPECT_EQ(GameSetup.PlayerCount, 5);
-    EXPECT_EQ(GameSetup.FragLimit, 70);
-    const std::vector<std::pair<std::string, TPlayerKind>> boWant = {
-        {"Hostess", pkNetRemote}, {"Rita", pkNetRemote}, {"Bo", pkNetLocal},
-        {"AI_4", pkNetRemote}, {"AI_5", pkNetRemote}};
-    for (size_t i = 0; i < boWant.size(); ++i) {
-        EXPECT_EQ(GameSetup.Players[i].Name.str(), boWant[i].first) << i;
-        EXPECT_EQ(GameSetup.Players[i].Kind, boWant[i].second) << i;
-    }
+    ExpectSetup(GameSetup, nmClient, 70,
+                {{"Hostess", pkNetRemote}, {"Rita", pkNetRemote}, {"Bo", pkNetLocal},
+                 {"AI_4", pkNetRemote}, {"AI_5", pkNetRemote}});
     EXPECT_TRUE(bo.Tcp.Connected());
 }
 
