@@ -18,6 +18,7 @@ std::unique_ptr<TLTcp> NetConnection;
 
 namespace {
 std::map<const TLSocket*, uint8_t> handOver;
+std::string handOverBytes;
 }
 
 bool TZorbinSocket::SetOptions() {
@@ -43,16 +44,20 @@ void StopNetwork() {
 }
 
 void NetShutdown(TNetMode mode) {
-    if (mode == nmLocal || !NetConnection) return;
+    if (NetConnection) NetShutdown(mode, *NetConnection);
+}
+
+void NetShutdown(TNetMode mode, TLTcp& connection) {
+    if (mode == nmLocal) return;
     if (mode == nmServer) {
         const uint32_t start = GameTicks();
-        while (NetConnection->Count() > 1 && GameTicks() - start < 5000) {
+        while (connection.Count() > 1 && GameTicks() - start < 5000) {
             WorldDelay(5);
-            NetConnection->Timeout = 0;
-            NetConnection->CallAction();
+            connection.Timeout = 0;
+            connection.CallAction();
         }
     }
-    NetConnection->Disconnect(false);
+    connection.Disconnect(false);
     ClearConnectionPlayers();
 }
 
@@ -66,5 +71,13 @@ int ConnectionPlayerOf(const TLSocket* socket) {
 }
 
 void ClearConnectionPlayers() { handOver.clear(); }
+
+void SetHandoverBytes(std::string bytes) { handOverBytes = std::move(bytes); }
+
+std::string TakeHandoverBytes() {
+    std::string bytes = std::move(handOverBytes);
+    handOverBytes.clear();
+    return bytes;
+}
 
 }  // namespace zf

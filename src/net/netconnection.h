@@ -3,6 +3,7 @@
 // it over, and both leave it to NetShutdown at their end.
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "platform/lnet.h"
 #include "world/gamesetup.h"  // TNetMode
@@ -30,6 +31,8 @@ void StopNetwork();
 // each) while a client is still connected, then disconnects; client:
 // disconnects at once; local game: nothing.
 void NetShutdown(TNetMode mode);
+// The same steps on a given connection.
+void NetShutdown(TNetMode mode, TLTcp& connection);
 
 // The lobby's hand-over to the game on the host: the player number the lobby
 // gave the client on each connection (set when the start message goes out).
@@ -38,5 +41,12 @@ void SetConnectionPlayer(TLSocket* socket, uint8_t player);
 // The number handed over for the socket; -1 when none was.
 int ConnectionPlayerOf(const TLSocket* socket);
 void ClearConnectionPlayers();
+
+// The client's side of the hand-over: bytes that arrived behind the lobby's
+// start message belong to the game. The lobby leaves them here; the game's
+// receive buffer starts with them (and the store is emptied) when its loop
+// starts.
+void SetHandoverBytes(std::string bytes);
+std::string TakeHandoverBytes();
 
 }  // namespace zf

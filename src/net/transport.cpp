@@ -82,15 +82,27 @@ void TGameNet::PrepareBuffers() {
     } else {
         TLSocket* s = NetConnection->Iterator();
         if (s && s->Connected()) add(s);
-        // Without a connection to the host nothing would ever end this game.
-        if (SendBuffers.empty()) {
-            game_.EndMessage = mr07;
-            game_.EndGame = true;
-        }
+        // What came behind the lobby's start message is the game's first data.
+        const std::string early = TakeHandoverBytes();
+        if (!ReceiveBuffers.empty()) ReceiveBuffers[0] = early;
     }
+    firstPoll_ = true;
 }
 
 void TGameNet::Poll(uint32_t timeoutMs) {
+    if (firstPoll_ && game_.IsClient()) {
+        // The loop runs now: its first pass takes what the lobby handed over,
+        // and a client without a connection to the host ends at once (nothing
+        // else would ever end its game).
+        firstPoll_ = false;
+        if (SendBuffers.empty()) {
+            game_.EndMessage = mr07;
+            game_.EndGame = true;
+            return;
+        }
+        if (!ReceiveBuffers[0].empty()) Guarded([&] { ClientReceive(std::string(), SendBuffers[0].Socket); });
+    }
+    firstPoll_ = false;
     if (!NetConnection) return;
     NetConnection->Timeout = static_cast<int32_t>(timeoutMs);
     NetConnection->CallAction();

@@ -88,6 +88,7 @@ private:
 
     TMainWindow& game_;
     bool installed_ = false;
+    bool firstPoll_ = false;
 };
 
 // Lets network games start: sets MakeGameNetwork to make a TGameNet.

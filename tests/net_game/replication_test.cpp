@@ -403,3 +403,44 @@ TEST(GameNetLoopback, FullStateFirstThenOnlyTheChanges) {
 
 }  // namespace
 }  // namespace zf
+
+namespace zf {
+namespace {
+
+// A client's game takes over what arrived behind the lobby's start message,
+// and a client that has no connection to the host ends at once.
+TEST(GameNetClientStart, TakesTheHandedOverBytesAndEndsWithoutAHost) {
+    for (bool connected : {false, true}) {
+        SCOPED_TRACE(connected ? "connected" : "no connection");
+        TLTcp host;
+        NetConnection = std::make_unique<TLTcp>();
+        InstallGameNetwork();
+        if (connected) {
+            ASSERT_TRUE(host.Listen(0, "127.0.0.1"));
+            ASSERT_TRUE(NetConnection->Connect("127.0.0.1", host.Sockets()[0]->LocalPort()));
+            for (int i = 0; i < 2000 && !NetConnection->Connected(); ++i) {
+                NetConnection->Timeout = 1;
+                NetConnection->CallAction();
+                host.CallAction();
+            }
+            ASSERT_TRUE(NetConnection->Connected());
+            SetHandoverBytes(Frame(PacketToStr(AliveRecord(2, 10, 5))) + Frame(QuitToStr(MakeQuitPacket(0))));
+        }
+        auto game = std::make_unique<TMainWindow>();
+        ASSERT_TRUE(game->StartGame(nettest::Level1(), NetSetup(nmClient, 1)));
+        game->Network()->PrepareBuffers();
+        game->EndGame = false;  // as the loop does before its first pass
+        game->Network()->Poll(0);
+        EXPECT_TRUE(game->EndGame);
+        EXPECT_EQ(game->EndMessage, connected ? mr17 : mr07);
+        if (connected) {
+            EXPECT_EQ(game->Players[2]->CurrentWeapon, 5);
+        }
+        EXPECT_TRUE(TakeHandoverBytes().empty());
+        game.reset();
+        NetConnection.reset();
+    }
+}
+
+}  // namespace
+}  // namespace zf
