@@ -396,6 +396,13 @@ TEST(GameNetLoopback, FullStateFirstThenOnlyTheChanges) {
     EXPECT_EQ(+r.Id, 2);
     EXPECT_FALSE(game->Players[2]->Dirty);
 
+    // Nonsense from the client ends the host's game with the decoder's text.
+    net->SetNetEvents();
+    ASSERT_EQ(client.Send(Frame(Bytes("07 00 00"))), 6);
+    for (int i = 0; i < 500 && !game->EndGame; ++i) net->Poll(1);
+    EXPECT_TRUE(game->EndGame);
+    EXPECT_EQ(game->EndMessage, mr16);
+
     game.reset();
     NetConnection.reset();
     ClearConnectionPlayers();
