@@ -271,34 +271,16 @@ bool TLWaitForm::Finish() {
     Udp->SetEventer(nullptr);
     const bool start = Result == 1;
     if (start) {
-        // TODO(netlobby): hand GameBytes to the game once the connection layer takes them.
+        if (Mode == nmClient) SetHandoverBytes(GameBytes);
     } else {
         if (Mode == nmServer) SendToClients(mr17, lmKick, false);
-        ShutdownConnection();
+        NetShutdown(Mode, Net());
         if (!ExitMessage.empty()) ShowMessage(0, ExitMessage, true);
     }
     Net().ClearEvents();
     Unicode.reset();
     Clients.clear();
     return start;
-}
-
-void TLWaitForm::ShutdownConnection() {
-    TLTcp& net = Net();
-    if (&net == NetConnection.get()) {
-        NetShutdown(Mode);
-        return;
-    }
-    // A connection of a test's own: the same steps as NetShutdown.
-    if (Mode == nmServer) {
-        const uint32_t start = UiGetTicks();
-        while (net.Count() > 1 && static_cast<uint32_t>(UiGetTicks() - start) < 5000) {
-            UiDelay(5);
-            net.Timeout = 0;
-            net.CallAction();
-        }
-    }
-    net.Disconnect(false);
 }
 
 void TLWaitForm::ProcessEvents() {

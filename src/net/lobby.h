@@ -191,7 +191,6 @@ private:
     void HostChat(const std::string& line);
     void AddChatLine(const std::string& line);
     std::string ItemName(TLSocket* socket) const;
-    void ShutdownConnection();
     std::unique_ptr<TLUnicodeScope> Unicode;
 };
 

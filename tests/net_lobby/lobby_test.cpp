@@ -323,6 +323,7 @@ TEST_F(LobbyTest, AClientFramesTheHostsStreamAndKeepsTheGamesBytes) {
     EXPECT_EQ(rita.Form.ParticipantList->Count(), 5);  // never more than five
     EXPECT_EQ(rita.Form.GameBytes, "GAME");
     EXPECT_TRUE(rita.Form.Finish());
+    EXPECT_EQ(TakeHandoverBytes(), "GAME");  // the game's receive buffer starts with them
     EXPECT_EQ(GameSetup.FragLimit, 12);
     EXPECT_EQ(GameSetup.PlayerCount, 5);
     EXPECT_EQ(GameSetup.Players[1].Kind, pkNetLocal);
