@@ -592,6 +592,8 @@ void TLWaitForm::SetExitMessage(const std::string& text) {
 
 void TLWaitForm::AddChatLine(const std::string& line) {
     ChatList->AddItem(CutUtf8(CleanText(line), MaxChatLine));
+    // A talkative peer must not fill the memory: the oldest rows go.
+    while (ChatList->Count() > MaxChatRows) ChatList->Delete(0);
 }
 
 void TLWaitForm::HostChat(const std::string& line) {

@@ -75,6 +75,8 @@ std::string LobbyName(const std::string& name);
 
 // The most bytes of a chat line the lobby keeps; longer lines are cut.
 inline constexpr size_t MaxChatLine = 400;
+// The most rows the chat history keeps.
+inline constexpr int32_t MaxChatRows = 200;
 
 // Participant marks.
 inline constexpr const char* MarkReady = "[*] ";

@@ -252,6 +252,13 @@ TEST_F(LobbyTest, TheHostTurnsAwayWhatAPeerMustNotDo) {
     a->Send(lmChat, "A: \x1b[31mred\r");
     PumpUntil([&] { return a->Has(lmChat, "A: [31mred"); }, {&host.Form}, raw);
     EXPECT_TRUE(a->Has(lmChat, "A: [31mred"));
+    // Long lines are cut, a flood keeps only the newest rows.
+    a->Send(lmChat, "A: " + std::string(2000, 'w'));
+    for (int i = 0; i < 300; ++i) a->Send(lmChat, "A: line " + std::to_string(i));
+    PumpUntil([&] { return a->Has(lmChat, "A: line 299"); }, {&host.Form}, raw);
+    EXPECT_TRUE(a->Has(lmChat, "A: " + std::string(MaxChatLine - 3, 'w')));
+    EXPECT_EQ(host.Form.ChatList->Count(), MaxChatRows);
+    EXPECT_EQ(Items(*host.Form.ChatList).back(), "A: line 299");
     EXPECT_EQ(Items(*host.Form.ParticipantList),
               (std::vector<std::string>{"[*] Hostess", "[ ] Ame"}));
 
