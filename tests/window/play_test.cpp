@@ -79,14 +79,6 @@ class PlayTest : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override {
         ASSERT_TRUE(fs::exists(GameExe)) << GameExe;
-        // A server that cannot be reached (a display number taken at the same
-        // moment by another test) is replaced by a new one.
-        for (int attempt = 0; attempt < 3 && !Reachable(x->display()); ++attempt) {
-            x.reset();
-            x = std::make_unique<XServer>();
-        }
-        ASSERT_TRUE(Reachable(x->display())) << "Xvfb did not start: " << x->display();
-        setenv("DISPLAY", x->display().c_str(), 1);
         shots = fs::path(ZF_GAME_DIR).parent_path() / "tests/window/shots" /
                 (GetParam() ? "opengl" : "sdl");
         fs::remove_all(shots);
@@ -117,7 +109,31 @@ protected:
         }
     }
 
+    // Starts the game on a fresh X server; a game that cannot open its display
+    // (a server that went away under a busy machine) gets another server.
     void Start() {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            x.reset();
+            x = std::make_unique<XServer>();
+            if (x->display().empty()) continue;
+            setenv("DISPLAY", x->display().c_str(), 1);
+            fs::remove(user + "zorbinfray.log");
+            StartGame();
+            int status = 0;
+            bool exited = false;
+            WaitFor(
+                [&] {
+                    exited = exited || waitpid(pid, &status, WNOHANG) == pid;
+                    return exited || Log().find("Use OpenGL: ") != std::string::npos;
+                },
+                30s);
+            if (!exited) return;
+            pid = -1;
+            if (Log().find("Couldn't open X11 display") == std::string::npos) return;
+        }
+    }
+
+    void StartGame() {
         pid = fork();
         if (pid == 0) {
             setenv("HOME", home.path().c_str(), 1);
@@ -193,6 +209,22 @@ protected:
         return file;
     }
 
+    // Milliseconds until the screen first differs from the photograph.
+    long long MillisUntilChange(const std::string& from, std::chrono::milliseconds limit) {
+        const std::string now = (shots / "changing.png").string();
+        const auto start = std::chrono::steady_clock::now();
+        WaitFor(
+            [&] {
+                Sh("import -window root -crop 1024x768+0+0 +repage '" + now + "' 2>/dev/null");
+                return Difference(now, from) > 0.05;
+            },
+            limit);
+        fs::remove(now);
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+                   std::chrono::steady_clock::now() - start)
+            .count();
+    }
+
     static void Key(const std::string& keys) { Sh("xdotool key " + keys); }
     static void Type(const std::string& text) { Sh("xdotool type --delay 60 '" + text + "'"); }
     static void MoveTo(int x, int y) {
@@ -212,12 +244,7 @@ protected:
         Click(x + s.W / 2, y + s.H / 2);
     }
 
-    static bool Reachable(const std::string& display) {
-        return !display.empty() &&
-               std::system(("xdpyinfo -display " + display + " >/dev/null 2>&1").c_str()) == 0;
-    }
-
-    std::unique_ptr<XServer> x = std::make_unique<XServer>();
+    std::unique_ptr<XServer> x;
     TempDir home;
     std::string user;
     fs::path shots;
@@ -227,16 +254,20 @@ protected:
 
 TEST_P(PlayTest, AnEveningFromTheSplashesToTheClosingSequence) {
     Start();
+    ASSERT_GT(pid, 0) << "the game did not start\n" << Log() << ReadFile(home / "stderr.txt");
     ASSERT_TRUE(WaitFor([&] { return Log().find("Use OpenGL: ") != std::string::npos; }, 30s))
         << Log() << ReadFile(home / "stderr.txt");
     EXPECT_NE(Log().find(std::string("Use OpenGL: ") + (GetParam() ? "True" : "False")),
               std::string::npos);
 
-    // The maker's logo, then the title: a key skips each.
+    // The maker's logo, then the title: a key skips each at once (each
+    // would stay for 5000 ms otherwise).
     std::string shot = ShotOfNew("splash-logo", "", 20s);
     Key("space");
+    EXPECT_LT(MillisUntilChange(shot, 6s), 2000) << "the key did not skip the logo";
     shot = ShotOfNew("splash-title", shot);
     Key("space");
+    EXPECT_LT(MillisUntilChange(shot, 6s), 2000) << "the key did not skip the title";
     shot = ShotOfNew("main-menu", shot, 15s);
 
     // Single player: three players, the third a computer, the third level,
