@@ -176,6 +176,36 @@ TEST_F(GameNetTest, ClientSendsItsKeyEventsAsOneFrameAtTheEndOfThePump) {
     EXPECT_EQ(net->SendBuffers[0].Data.size(), 9u);
 }
 
+TEST_F(GameNetTest, ADepartingClientEndsTheGameWithLostConnectionUnlessItWasEnding) {
+    Start(nmServer, 0, 1);
+    TLSocket stranger;  // connected after the game started: no entry
+    struct Case {
+        const char* name;
+        bool limitReached, ending;
+        TLSocket* socket;
+        bool ends;
+        std::string message;
+    } cases[] = {
+        {"a player's client leaves", false, false, Socket(0), true, mr07},
+        {"after the frag limit", true, false, Socket(0), true, ""},
+        {"while the game ends anyway", false, true, Socket(0), true, "before"},
+        {"a stranger leaves", false, false, &stranger, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        game->ScoreBoard->LimitReached = c.limitReached;
+        game->EndGame = c.ending;
+        game->EndMessage = c.ending ? "before" : "";
+        net->OnNetDisconnect(c.socket);
+        EXPECT_EQ(game->EndGame, c.ends);
+        EXPECT_EQ(game->EndMessage, c.message);
+    }
+    game->EndGame = false;
+    net->OnNetError("Error on recv 104: Connection reset by peer", Socket(0));
+    EXPECT_TRUE(game->EndGame);
+    EXPECT_EQ(game->EndMessage, "Error on recv 104: Connection reset by peer");
+}
+
 TPlayerPacket AliveRecord(uint8_t id, int16_t x, uint8_t weapon) {
     TPlayerPacket r;
     r.Id = id;
