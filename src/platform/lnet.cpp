@@ -444,9 +444,9 @@ void TLTcp::HandleEvents(TLSocket* s, short revents) {
 TLUdp::TLUdp() = default;
 TLUdp::~TLUdp() = default;
 
-bool TLUdp::MakeSocket() {
+bool TLUdp::MakeSocket(bool listener) {
     if (!sockets_.empty()) return true;
-    TLSocket* s = NewSocket(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0), false, false);
+    TLSocket* s = NewSocket(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0), false, listener);
     return s != nullptr;
 }
 
@@ -457,7 +457,8 @@ bool TLUdp::Listen(uint16_t port, const std::string& address) {
         FireError("Invalid address: " + address, nullptr);
         return false;
     }
-    if (!MakeSocket()) return false;
+    // A listener shares its port: two hosts on one machine both hear the requests.
+    if (!MakeSocket(true)) return false;
     TLSocket* s = sockets_.front().get();
     if (::bind(s->fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
         s->Bail("Error on bind", errno);
@@ -474,7 +475,7 @@ bool TLUdp::Connect(const std::string& address, uint16_t port) {
         return false;
     }
     if (sockets_.empty()) {
-        if (!MakeSocket()) return false;
+        if (!MakeSocket(false)) return false;
         TLSocket* s = sockets_.front().get();
         sockaddr_in any{};
         MakeAddress("0.0.0.0", 0, any);

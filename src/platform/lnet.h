@@ -48,7 +48,8 @@ public:
     // The socket-options hook: runs once when the socket has been made, before
     // it binds, listens or connects (and for an accepted socket before the
     // accept event). The base applies the layer's own options: non-blocking
-    // I/O, SO_REUSEADDR on listeners, SO_BROADCAST on datagram sockets.
+    // I/O, SO_REUSEADDR on listeners (TCP and UDP), SO_BROADCAST on datagram
+    // sockets.
     // False means the hook failed and reported it through Bail; the socket is
     // then closed.
     virtual bool SetOptions();
@@ -256,7 +257,7 @@ protected:
     void HandleEvents(TLSocket* socket, short revents) override;
 
 private:
-    bool MakeSocket();
+    bool MakeSocket(bool listener);
     std::string lastPeer_;
     uint16_t lastPeerPort_ = 0;
     std::string defaultHost_;

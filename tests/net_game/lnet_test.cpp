@@ -206,6 +206,9 @@ TEST(LnetUdp, DatagramsAndAnswersOnTheTcpConnectionsLoop) {
     EXPECT_EQ(request, "1.1.0");
     EXPECT_EQ(requester, "127.0.0.1");
     EXPECT_EQ(answer, "4665:host");
+    // A second host on the same machine can listen for requests too.
+    TLUdp second;
+    EXPECT_TRUE(second.Listen(port, "127.0.0.1"));
     EXPECT_EQ(browser.SendMessage("x", "127.0.0.1:99999"), 0);
     EXPECT_EQ(browser.SendMessage("x", "no port"), 0);
 }
