@@ -1,0 +1,111 @@
+// Network benchmarks, each reported as a ratio to the 55 ms world step:
+//   BM_HostChangeFrame: the host's frame of changes for five players that all
+//     moved (and every level object of level 1): records, frame, and the send
+//     to one client; counter frame_per_55ms (goal <= 0.001).
+//   BM_ClientApplyFrame: a client cutting that frame out of its stream and
+//     applying its records to its world; counter apply_per_55ms (goal <= 0.005).
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "net/mainnet.h"
+#include "net/netconnection.h"
+#include "net/transport.h"
+#include "shell/random.h"
+#include "tools/playgame/playrig.h"
+#include "world/doodad.h"
+#include "world/mainwindow.h"
+#include "world/player.h"
+
+namespace zf {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::unique_ptr<TMainWindow> MakeGame(TNetMode mode) {
+    RandSeed(7);
+    GameSetup = playrig::MakeSetup(0, 5, 65535);
+    GameSetup.NetMode = mode;
+    for (int i = 0; i < 5; ++i) GameSetup.Players[static_cast<size_t>(i)].Kind = i == 1 ? pkNetLocal : pkNetRemote;
+    auto game = std::make_unique<TMainWindow>();
+    if (!game->StartGame(GameDir + "level1.xml", GameSetup)) {
+        std::fprintf(stderr, "bench: %s\n", game->EndMessage.c_str());
+        std::exit(1);
+    }
+    game->PlaceObjects();
+    return game;
+}
+
+// Every player and level object of the game, as the host's change frame.
+std::string ChangeFrame(TMainWindow& game) {
+    std::string s;
+    for (TPlayer* p : game.Players) s += PlayerToStr(p);
+    for (TDoodad* d : game.Doodads)
+        if (d->Kind == okDoodad) s += DoodadToStr(d);
+    return EncodeLength(s, 0);
+}
+
+void BM_HostChangeFrame(benchmark::State& state) {
+    auto game = MakeGame(nmClient);
+    TLSocket socket;  // queues only: nothing leaves the process
+    auto* net = static_cast<TGameNet*>(game->Network());
+    socket.UserData = 0;
+    net->SendBuffers.assign(1, {std::string(), &socket});
+    double total = 0;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        net->QueueAndSend(0, ChangeFrame(*game));
+        auto t1 = Clock::now();
+        net->SendBuffers[0].Data.clear();
+        const double s = std::chrono::duration<double>(t1 - t0).count();
+        total += s;
+        state.SetIterationTime(s);
+    }
+    state.counters["frame_per_55ms"] = total / static_cast<double>(state.iterations()) / 0.055;
+}
+BENCHMARK(BM_HostChangeFrame)->UseManualTime()->Iterations(2000);
+
+void BM_ClientApplyFrame(benchmark::State& state) {
+    auto game = MakeGame(nmClient);
+    TLSocket socket;
+    auto* net = static_cast<TGameNet*>(game->Network());
+    socket.UserData = 0;
+    net->SendBuffers.assign(1, {std::string(), &socket});
+    net->ReceiveBuffers.assign(1, std::string());
+    const std::string frame = ChangeFrame(*game);
+    double total = 0;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        net->ClientReceive(frame, &socket);
+        auto t1 = Clock::now();
+        const double s = std::chrono::duration<double>(t1 - t0).count();
+        total += s;
+        state.SetIterationTime(s);
+    }
+    state.counters["apply_per_55ms"] = total / static_cast<double>(state.iterations()) / 0.055;
+}
+BENCHMARK(BM_ClientApplyFrame)->UseManualTime()->Iterations(2000);
+
+}  // namespace
+}  // namespace zf
+
+int main(int argc, char** argv) {
+    char dir[] = "/tmp/zf_bench_net_XXXXXX";
+    if (!mkdtemp(dir)) return 1;
+    zf::playrig::TRigOptions o;
+    o.GameDir = ZF_GAME_DIR;
+    o.ConfigDir = dir;
+    if (!zf::playrig::StartRig(o)) return 1;
+    zf::NetConnection = std::make_unique<zf::TLTcp>();
+    zf::InstallGameNetwork();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    zf::NetConnection.reset();
+    zf::playrig::StopRig();
+    return 0;
+}
