@@ -481,3 +481,69 @@ TEST(GameNetClientStart, TakesTheHandedOverBytesAndEndsWithoutAHost) {
 
 }  // namespace
 }  // namespace zf
+
+namespace zf {
+namespace {
+
+// The host's queue per connection: what the socket does not take now waits
+// at the front and leaves before anything queued later; the ping table names
+// every player with its last report.
+TEST(GameNetLoopback, ASocketThatTakesPartOfAFrameGetsTheRestFirst) {
+    NetConnection = std::make_unique<TLTcp>();
+    NetConnection->SetSocketClass<TZorbinSocket>();
+    InstallGameNetwork();
+    ASSERT_TRUE(NetConnection->Listen(0, "127.0.0.1"));
+    TLTcp client;
+    TLSocket* accepted = nullptr;
+    NetConnection->OnAccept = [&](TLSocket* s) { accepted = s; };
+    ASSERT_TRUE(client.Connect("127.0.0.1", NetConnection->Sockets()[0]->LocalPort()));
+    for (int i = 0; i < 2000 && !(accepted && client.Connected()); ++i) {
+        NetConnection->Timeout = 1;
+        NetConnection->CallAction();
+        client.CallAction();
+    }
+    ASSERT_TRUE(accepted && client.Connected());
+    SetConnectionPlayer(accepted, 1);
+    auto game = std::make_unique<TMainWindow>();
+    ASSERT_TRUE(game->StartGame(nettest::Level1(), NetSetup(nmServer, 0)));
+    auto* net = dynamic_cast<TGameNet*>(game->Network());
+    net->PrepareBuffers();
+    net->SetNetEvents();
+
+    game->Players[1]->Ping = 33;
+    net->PingTick(0);
+    std::string expected = Frame(PingReportToStr(MakePingReportPacket(0, 0)) +
+                                 PingReportToStr(MakePingReportPacket(1, 33)) +
+                                 PingReportToStr(MakePingReportPacket(2, 0)));
+    // The client reads nothing yet: big frames fill the socket until it refuses.
+    int frames = 0;
+    while (net->SendBuffers[0].Data.empty() && frames < 400) {
+        const std::string f = Frame(std::string(60000, static_cast<char>('a' + frames % 26)));
+        net->Broadcast(f);
+        expected += f;
+        ++frames;
+    }
+    ASSERT_FALSE(net->SendBuffers[0].Data.empty()) << "the socket took everything";
+    const std::string last = Frame(PacketToStr(AliveRecord(2, 1, 1)));
+    net->Broadcast(last);
+    expected += last;
+    EXPECT_EQ(net->SendBuffers[0].Data.substr(net->SendBuffers[0].Data.size() - last.size()), last);
+
+    std::string stream;
+    for (int i = 0; i < 5000 && stream.size() < expected.size(); ++i) {
+        net->Poll(1);  // the can-send events send the rest
+        client.Timeout = 0;
+        client.CallAction();
+        stream += client.Get();
+    }
+    EXPECT_TRUE(net->SendBuffers[0].Data.empty());
+    ASSERT_EQ(stream.size(), expected.size());
+    EXPECT_TRUE(stream == expected) << "bytes arrived out of order";
+
+    game.reset();
+    NetConnection.reset();
+    ClearConnectionPlayers();
+}
+
+}  // namespace
+}  // namespace zf
