@@ -1,15 +1,18 @@
 #pragma once
 // Small helpers for tests that work on real files.
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 namespace zf::test {
 
@@ -64,40 +67,111 @@ private:
     void (*oldHandler_)(int) = nullptr;
 };
 
+// A child process of the test: whatever way the test ends (a failed
+// assertion, an exception, a time-out that kills the test), the child goes
+// with it. Run the child's side of a fork through BecomeChild().
+class ChildProcess {
+public:
+    ChildProcess() = default;
+    explicit ChildProcess(pid_t pid) : pid_(pid) {}
+    ~ChildProcess() { Kill(); }
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    // In the child, right after fork: it is killed when the test process dies.
+    static void BecomeChild() { prctl(PR_SET_PDEATHSIG, SIGKILL); }
+
+    pid_t pid() const { return pid_; }
+    bool running() const { return pid_ > 0; }
+    void reset(pid_t pid) {
+        Kill();
+        pid_ = pid;
+    }
+    // Waits up to Seconds for the child to end; true with its wait status,
+    // false when it is still running.
+    bool Wait(double seconds, int& status) {
+        if (pid_ <= 0) return false;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        do {
+            if (waitpid(pid_, &status, WNOHANG) == pid_) {
+                pid_ = -1;
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        } while (std::chrono::steady_clock::now() < end);
+        return false;
+    }
+    void Kill() {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+
+private:
+    pid_t pid_ = -1;
+};
+
 // An Xvfb (1280 x 1024, 24 bits) on a display number it picks itself, ready
-// when the constructor returns and stopped with the object. display() is
-// empty when the server could not start.
+// when the constructor returns and stopped with the object (or with the test
+// process). display() is empty when the server could not start.
 class XServer {
 public:
     XServer() {
-        int fds[2];
-        if (pipe(fds) != 0) return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            close(fds[0]);
-            if (!freopen("/dev/null", "w", stderr)) _exit(126);
-            const std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten",
-                   "tcp", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        char buf[16] = {0};
-        const ssize_t n = read(fds[0], buf, sizeof buf - 1);  // the number, once it is ready
-        close(fds[0]);
-        if (n > 0) display_ = ":" + std::string(buf, static_cast<size_t>(n - (buf[n - 1] == '\n')));
+        // Servers of parallel tests start at the same moment: one that does
+        // not come up is replaced by a new one.
+        for (int attempt = 0; attempt < 5 && display_.empty(); ++attempt) Start();
     }
-    ~XServer() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
+    ~XServer() { Stop(); }
     XServer(const XServer&) = delete;
     XServer& operator=(const XServer&) = delete;
     const std::string& display() const { return display_; }
 
 private:
+    void Start() {
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        pid_ = fork();
+        if (pid_ < 0) {
+            close(fds[0]);
+            close(fds[1]);
+            return;
+        }
+        if (pid_ == 0) {
+            ChildProcess::BecomeChild();
+            close(fds[0]);
+            if (!freopen("/dev/null", "w", stderr)) _exit(126);
+            const std::string fd = std::to_string(fds[1]);
+            // -noreset: a screenshot or xdotool that disconnects must not
+            // reset the server under the game
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten",
+                   "tcp", "-noreset", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        // The server writes the number and then a line end, in two writes;
+        // closing the pipe before the line end has come kills the server.
+        std::string number;
+        char c;
+        while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        close(fds[0]);
+        int status = 0;
+        if (waitpid(pid_, &status, WNOHANG) == pid_) pid_ = -1;  // it gave up
+        if (number.empty() || pid_ < 0) {
+            Stop();
+            return;
+        }
+        display_ = ":" + number;
+    }
+    void Stop() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+        pid_ = -1;
+        display_.clear();
+    }
+
     pid_t pid_ = -1;
     std::string display_;
 };

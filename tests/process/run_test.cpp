@@ -20,18 +20,19 @@ using test::WriteFile;
 
 const std::string GameExe = std::string(ZF_GAME_DIR) + "/zorbinfray";
 
+// The game started by a test; killed when the test ends before it did.
 struct GameRun {
-    pid_t pid = -1;
+    test::ChildProcess process;
     std::string errFile;
 };
 
 // Starts Exe with HOME and XDG_CONFIG_HOME inside Home and the dummy SDL
 // drivers; standard error goes to a file in Home.
-GameRun Start(const std::string& exe, const TempDir& home, const char* videoDriver = "dummy") {
-    GameRun r;
+void Start(GameRun& r, const std::string& exe, const TempDir& home, const char* videoDriver = "dummy") {
     r.errFile = home / "stderr.txt";
-    r.pid = fork();
-    if (r.pid == 0) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        test::ChildProcess::BecomeChild();
         setenv("HOME", home.path().c_str(), 1);
         setenv("XDG_CONFIG_HOME", (home / "xdg").c_str(), 1);
         setenv("SDL_VIDEODRIVER", videoDriver, 1);
@@ -42,21 +43,16 @@ GameRun Start(const std::string& exe, const TempDir& home, const char* videoDriv
         execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
-    return r;
+    r.process.reset(pid);
 }
 
-// Waits up to Seconds for the process; its wait status, or -1 on time-out
-// (the process is then killed).
-int WaitFor(pid_t pid, double seconds) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (std::chrono::steady_clock::now() < end) {
-        int status = 0;
-        if (waitpid(pid, &status, WNOHANG) == pid) return status;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    kill(pid, SIGKILL);
+// Waits for the game to end (the deadline is generous: the whole test suite
+// runs in parallel); its wait status, or -1 when it did not end (it is then
+// killed).
+int WaitFor(GameRun& r) {
     int status = 0;
-    waitpid(pid, &status, 0);
+    if (r.process.Wait(120, status)) return status;
+    r.process.Kill();
     return -1;
 }
 
@@ -85,13 +81,14 @@ std::string LonelyGame(const TempDir& home) {
 TEST(GameProcess, ClosingTheWindowEndsInOrderWithExitCodeZero) {
     ASSERT_TRUE(FileExists(GameExe));
     TempDir home;
-    const GameRun run = Start(GameExe, home);
+    GameRun run;
+    Start(run, GameExe, home);
     const std::string log = UserDir(home) + "zorbinfray.log";
     // once the video has started, SDL turns SIGTERM into a close request
-    ASSERT_TRUE(WaitForText(log, "Video driver: ", 20)) << ReadFile(run.errFile);
+    ASSERT_TRUE(WaitForText(log, "Video driver: ", 120)) << ReadFile(run.errFile);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    kill(run.pid, SIGTERM);
-    const int status = WaitFor(run.pid, 20);
+    kill(run.process.pid(), SIGTERM);
+    const int status = WaitFor(run);
     ASSERT_NE(status, -1) << "the game did not end";
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
     EXPECT_EQ(WEXITSTATUS(status), 0) << ReadFile(log) << ReadFile(run.errFile);
@@ -120,8 +117,9 @@ TEST(GameProcess, StartUpFailuresEndWithANonZeroCodeAndSayWhy) {
     {
         // no default configuration beside the executable
         TempDir home;
-        const GameRun run = Start(LonelyGame(home), home);
-        const int status = WaitFor(run.pid, 20);
+        GameRun run;
+        Start(run, LonelyGame(home), home);
+        const int status = WaitFor(run);
         ASSERT_TRUE(status != -1 && WIFEXITED(status));
         EXPECT_NE(WEXITSTATUS(status), 0);
         EXPECT_NE(ReadFile(run.errFile).find("config.xml"), std::string::npos) << ReadFile(run.errFile);
@@ -134,8 +132,9 @@ TEST(GameProcess, StartUpFailuresEndWithANonZeroCodeAndSayWhy) {
         ForceDirectories(UserDir(home));
         WriteFile(UserDir(home) + "CONFIG_VERSION", "1.1.0");
         WriteFile(UserDir(home) + "config.xml", "<CONFIG><Options></CONFIG>");
-        const GameRun run = Start(exe, home);
-        const int status = WaitFor(run.pid, 20);
+        GameRun run;
+        Start(run, exe, home);
+        const int status = WaitFor(run);
         ASSERT_TRUE(status != -1 && WIFEXITED(status));
         EXPECT_NE(WEXITSTATUS(status), 0);
         EXPECT_NE(ReadFile(run.errFile).find("LoadXML: "), std::string::npos) << ReadFile(run.errFile);
@@ -148,8 +147,9 @@ TEST(GameProcess, StartUpFailuresEndWithANonZeroCodeAndSayWhy) {
         TempDir home;
         const std::string exe = LonelyGame(home);
         WriteFile(home / "game/config.xml", "<CONFIG/>");
-        const GameRun run = Start(exe, home, "no-such-driver");
-        const int status = WaitFor(run.pid, 20);
+        GameRun run;
+        Start(run, exe, home, "no-such-driver");
+        const int status = WaitFor(run);
         ASSERT_TRUE(status != -1 && WIFEXITED(status));
         EXPECT_NE(WEXITSTATUS(status), 0);
         const std::string log = ReadFile(UserDir(home) + "zorbinfray.log");

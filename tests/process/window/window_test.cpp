@@ -15,6 +15,7 @@
 namespace zf {
 namespace {
 
+using test::ChildProcess;
 using test::ReadFile;
 using test::TempDir;
 using test::XServer;
@@ -49,8 +50,11 @@ TEST(GameWindow, OpensWithOpenGLShowsTheSplashAndClosesInOrder) {
     TempDir home;
     const std::string user = home / "xdg/zorbinfray/";
     const std::string log = user + "zorbinfray.log";
-    const pid_t pid = fork();
-    if (pid == 0) {
+    // The deadlines are generous: the whole test suite runs in parallel, and
+    // Mesa draws in software.
+    ChildProcess game(fork());
+    if (game.pid() == 0) {
+        ChildProcess::BecomeChild();
         setenv("HOME", home.path().c_str(), 1);
         setenv("XDG_CONFIG_HOME", (home / "xdg").c_str(), 1);
         setenv("DISPLAY", x.display().c_str(), 1);
@@ -61,28 +65,19 @@ TEST(GameWindow, OpensWithOpenGLShowsTheSplashAndClosesInOrder) {
         execl(GameExe.c_str(), GameExe.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
-    ASSERT_TRUE(WaitForText(log, "Has GLSL: ", 30)) << ReadFile(log) << ReadFile(home / "stderr.txt");
+    ASSERT_TRUE(WaitForText(log, "Has GLSL: ", 120)) << ReadFile(log) << ReadFile(home / "stderr.txt");
     // the splash fades in: after a moment the screen is no longer one colour
     double spread = 0;
-    for (int i = 0; i < 40 && spread <= 0.02; ++i) {
+    const auto shown = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (spread <= 0.02 && std::chrono::steady_clock::now() < shown) {
         std::this_thread::sleep_for(std::chrono::milliseconds(250));
         spread = ScreenSpread(x.display(), home / "shot.png");
     }
     EXPECT_GT(spread, 0.02) << "nothing shows on the screen";
 
-    kill(pid, SIGTERM);
+    kill(game.pid(), SIGTERM);
     int status = 0;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    pid_t done = 0;
-    while (done == 0 && std::chrono::steady_clock::now() < end) {
-        done = waitpid(pid, &status, WNOHANG);
-        if (done == 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    if (done == 0) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-        FAIL() << "the game did not end";
-    }
+    ASSERT_TRUE(game.Wait(120, status)) << "the game did not end";
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
     EXPECT_EQ(WEXITSTATUS(status), 0) << ReadFile(log);
 
