@@ -114,7 +114,9 @@ TEST(Codec, EveryRecordHasItsByteImageAndReadsBack) {
         EXPECT_EQ(Hex(c.bytes), c.hex);
         EXPECT_EQ(c.roundTrip, c.bytes);
         // Every host-to-client record has the size its type byte says.
-        if (std::string(c.name) != "input") EXPECT_EQ(HostRecordSize(static_cast<uint8_t>(c.bytes[0])), c.bytes.size());
+        if (std::string(c.name) != "input") {
+            EXPECT_EQ(HostRecordSize(static_cast<uint8_t>(c.bytes[0])), c.bytes.size());
+        }
     }
     TDoodadPacket back;
     ASSERT_TRUE(ReadRecord(cases[4].bytes, 0, back));

@@ -5,6 +5,7 @@
 #include <stdlib.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "tools/playgame/playrig.h"
@@ -16,12 +17,20 @@ public:
     void SetUp() override {
         char dir[] = "/tmp/zf_net_game_XXXXXX";
         ASSERT_NE(mkdtemp(dir), nullptr);
+        dir_ = dir;
         playrig::TRigOptions o;
         o.GameDir = ZF_GAME_DIR;
-        o.ConfigDir = dir;
+        o.ConfigDir = dir_;
         ASSERT_TRUE(playrig::StartRig(o));
     }
-    void TearDown() override { playrig::StopRig(); }
+    void TearDown() override {
+        playrig::StopRig();
+        std::error_code ignored;
+        std::filesystem::remove_all(dir_, ignored);
+    }
+
+private:
+    std::string dir_;
 };
 
 // "03 00 00 00 01 85" -> the bytes.
