@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -107,5 +108,7 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     zf::NetConnection.reset();
     zf::playrig::StopRig();
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
     return 0;
 }
