@@ -136,7 +136,9 @@ void TDoodad::Place() {
       ComputeHitBox();
       free = FindCollision(this).Hit == nullptr;
     }
-    if (!free) Log(llWarning, "Object Placement forced!");
+    // More than 10000 tries: the last position stays, and that is reported
+    // even when it happens to be free.
+    if (tries > kPlaceTries) Log(llWarning, "Object Placement forced!");
   } else {
     ComputeHitBox();
   }

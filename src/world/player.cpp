@@ -230,6 +230,7 @@ void TPlayer::Update() {
             if (w->Clips > 1) {
                 --w->Clips;
                 w->Fired = 0;
+                UpdatePanel(Id);  // the panel shows the fresh magazine at once
             } else {
                 OwnedWeapons = static_cast<uint8_t>(OwnedWeapons & ~(1u << CurrentWeapon));
                 NextWeapon();
@@ -314,12 +315,10 @@ void TPlayer::Place() {
             Rect.w = static_cast<Uint16>(ScaleX(100));
             Rect.h = static_cast<Uint16>(ScaleY(100));
             UpdateHitBox();
-            if (!FindCollision(this).Hit) break;
-            if (tries > 10000) {
-                Log(llWarning, "Player placement forced!");
-                break;
-            }
+            if (!FindCollision(this).Hit || tries > 10000) break;
         }
+        // The 10001st spot is taken as it is, free or not, and always reported.
+        if (tries > 10000) Log(llWarning, "Player placement forced!");
         Position = {static_cast<float>(Rect.x), static_cast<float>(Rect.y)};
         LastVelocity = VelocityOfFacing(Facing);
         DeathSide = 1;

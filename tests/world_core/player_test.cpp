@@ -1,4 +1,10 @@
 // Walking and sliding, placement, death type and side, respawn timing.
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
 #include "world_fixture.h"
 
 namespace zf::test {
@@ -115,6 +121,48 @@ TEST_F(PlayerTest, RandomPlacementFindsAFreeSpotOrForcesOne) {
     p->Place();  // no free spot: the last one drawn is taken
     EXPECT_GE(p->Rect.x, 1);
     EXPECT_LE(p->Rect.x, 925);
+}
+
+// The field is walled up except for the one spot that the 10001st draw will
+// pick: the spot is free, and the placement is still reported as forced.
+TEST_F(PlayerTest, APlacementThatUsedUpItsTriesIsReportedEvenOnAFreeLastSpot) {
+    TPlayer* p = AddPlayer(500, 300);
+    const uint32_t seed = 99;
+    RandSeed(seed);
+    Random(2);  // the spawn sound
+    Random(4);  // the facing
+    std::vector<std::pair<int, int>> spots;
+    for (int i = 0; i < 10001; ++i) {
+        const int x = Random(925) + 1;
+        const int y = Random(669) + 1;
+        spots.emplace_back(x, y);
+    }
+    const auto [lx, ly] = spots.back();
+    ASSERT_EQ(std::count(spots.begin(), spots.end(), spots.back()), 1) << "pick another seed";
+    // The hole is exactly the player's box at the last spot.
+    const int hx = lx + 30, hy = ly + 30, hw = 45, hh = 50;
+    AddBox(0, 0, hx - 1, 768);
+    AddBox(hx + hw + 1, 0, 1024 - (hx + hw + 1), 768);
+    AddBox(0, 0, 1024, hy - 1);
+    AddBox(0, hy + hh + 1, 1024, 768 - (hy + hh + 1));
+
+    const auto dir = std::filesystem::temp_directory_path() / "zf_world_core_placement";
+    std::filesystem::create_directories(dir);
+    const std::string configDir = ConfigDir;
+    ConfigDir = dir.string() + "/";
+    StartLog();
+    RandSeed(seed);
+    p->Place();
+    std::ifstream in(LogFile);
+    const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    LogFile.clear();
+    ConfigDir = configDir;
+    std::filesystem::remove_all(dir);
+
+    EXPECT_EQ(p->Rect.x, lx);
+    EXPECT_EQ(p->Rect.y, ly);
+    EXPECT_EQ(FindCollision(p).Hit, nullptr);  // the last spot is free...
+    EXPECT_NE(log.find("WARNING: Player placement forced!"), std::string::npos);  // ...and reported
 }
 
 TEST_F(PlayerTest, DeathTypeComesFromTheHopCount) {

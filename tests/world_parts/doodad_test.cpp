@@ -1,6 +1,11 @@
 // Level file reading, level object boxes, animation styles and teleports.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
 #include "world/doodad.h"
 #include "world/popups.h"
 #include "world_fixture.h"
@@ -184,6 +189,48 @@ TEST_F(LevelTest, RandomPlacementStaysInsideTheFieldAndAvoidsOthers) {
     EXPECT_EQ(Object(2)->Rect.x, 0);
     EXPECT_EQ(Object(2)->Rect.y, 0);
   }
+}
+
+// Four invisible walls leave free exactly the spot that the 10001st draw will
+// pick: the object lands there, and the placement is still reported as forced.
+TEST_F(LevelTest, APlacementThatUsedUpItsTriesIsReportedEvenOnAFreeLastSpot) {
+  blitter->Sizes["crate.png"] = {40, 40};
+  Touch("gfx/rooms/crate.png");
+  const uint32_t seed = 4242;
+  RandSeed(seed);
+  std::vector<std::pair<int, int>> spots;
+  for (int i = 0; i < 10001; ++i) {
+    const int x = Random(1024 - 40);
+    const int y = Random(768 - 40);
+    spots.emplace_back(x, y);
+  }
+  const auto [lx, ly] = spots.back();
+  ASSERT_EQ(std::count(spots.begin(), spots.end(), spots.back()), 1) << "pick another seed";
+  auto wall = [](int i, int x, int y, int w, int h) {
+    return "<O" + std::to_string(i) + " X=\"" + std::to_string(x) + "\" Y=\"" + std::to_string(y) +
+           "\" OfsX=\"" + std::to_string(w) + "\" OfsY=\"" + std::to_string(h) + "\"/>";
+  };
+  const std::string file =
+      Level(5, wall(0, 0, 0, lx - 1, 768) + wall(1, lx + 41, 0, 1024 - (lx + 41), 768) +
+                   wall(2, 0, 0, 1024, ly - 1) + wall(3, 0, ly + 41, 1024, 768 - (ly + 41)) +
+                   "<O4 Image=\"crate.png\" Random=\"True\" ShiftX=\"40\" ShiftY=\"40\"/>");
+  ASSERT_TRUE(LoadLevelFile(*game, file)) << game->EndMessage;
+  for (int i = 0; i < 4; ++i) Object(i)->Place();
+
+  const std::string configDir = ConfigDir;
+  ConfigDir = root.string() + "/";
+  StartLog();
+  RandSeed(seed);
+  Object(4)->Place();
+  std::ifstream in(LogFile);
+  const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  LogFile.clear();
+  ConfigDir = configDir;
+
+  EXPECT_EQ(Object(4)->Rect.x, lx);
+  EXPECT_EQ(Object(4)->Rect.y, ly);
+  EXPECT_EQ(FindCollision(Object(4)).Hit, nullptr);  // the last spot is free...
+  EXPECT_NE(log.find("WARNING: Object Placement forced!"), std::string::npos);  // ...and reported
 }
 
 // ---------------------------------------------------------------- animations
