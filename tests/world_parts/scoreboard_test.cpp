@@ -154,6 +154,28 @@ TEST_F(ScoreTest, PanelSectionsAtEightHundredBySixHundred) {
   EXPECT_EQ(blitter->Blits.size(), 1u + 4 * 3 + 3 + 0);
 }
 
+TEST_F(ScoreTest, ThePanelShowsTheNextMagazineAsSoonAsItGoesIn) {
+  TPlayer* p = AddPlayer(300, 300);
+  p->Placed = true;
+  game->GamePanel = new TGamePanel(GfxDir + "rooms/gamepanel.png", GfxDir + "rooms/displej.png");
+  p->OwnedWeapons |= 1u << 3;
+  p->CurrentWeapon = 3;
+  TWeapon* w = p->WeaponAt(3);
+  w->Clips = 2;
+  w->BulletCount = 2;
+  w->Cadency = 0;
+  p->Firing = true;
+  p->Update();  // the first round
+  now += kStepMs;
+  p->Update();  // the last round of the magazine: the second one goes in at once
+  ASSERT_EQ(w->Clips, 1);
+  ASSERT_EQ(w->Fired, 0);
+  const auto& r = blitter->Rendered;
+  ASSERT_GE(r.size(), 2u);
+  EXPECT_EQ(r[r.size() - 2], "1 x ");
+  EXPECT_EQ(r[r.size() - 1], "2");
+}
+
 TEST_F(ScoreTest, TheGameOwnsNoTextTwiceAndFreesEveryOne) {
   const int before = blitter->LiveGraphics;
   {
