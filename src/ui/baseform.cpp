@@ -178,6 +178,9 @@ void TLWidGetList::HandleKey(const SDL_Event& event) {
     }
     for (int i = start; i < Count(); ++i) {
         TLComponent* w = Items[static_cast<size_t>(i)].get();
+        // Tab goes only where a click could: a hidden or disabled field is
+        // passed over, so nothing can be typed into it
+        if (!w->Visible || !w->Enabled) continue;
         if (w->SetFocus(true)) {
             Focused = w;
             return;

@@ -127,7 +127,8 @@ public:
     // Every visible widget that takes the click acts on it; a widget that
     // accepts the focus takes it from the one that held it.
     void ClickAll(int16_t x, int16_t y, uint8_t button);
-    // Hands the event to the focused widget and moves the focus on Tab.
+    // Hands the event to the focused widget and moves the focus on Tab (to the
+    // next visible, enabled widget that accepts it).
     void HandleKey(const SDL_Event& event);
 
 private:

@@ -19,7 +19,7 @@ void ShowMessageBox(uint8_t level, const std::string& text, bool logIt);
 // real message box; the program body calls it once its window exists.
 void InstallMessageBox();
 // How the program ends when a message box cannot be built; by default
-// Halt(0). Tests replace it.
+// Halt(1), a failure. Tests replace it.
 extern std::function<void()> MessageBoxHalt;
 
 class TLMessage : public TLVisual {

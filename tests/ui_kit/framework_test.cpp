@@ -130,6 +130,11 @@ TEST_F(KitFrameworkTest, TabTraversalTable) {
     new Probe(&list, true, false);
     auto* e1 = new Probe(&list, true, true);
     new Probe(&list, true, false);
+    // passed over: a hidden field and a disabled one, which no click reaches either
+    auto* hidden = new Probe(&list, true, true);
+    hidden->Visible = false;
+    auto* disabled = new Probe(&list, true, true);
+    disabled->SetEnabled(false);
     auto* e2 = new Probe(&list, true, true);
     const SDL_Event tab = KeyDown(SDLK_TAB, 9);
     TLComponent* expected[] = {e1, e2, nullptr, e1};
