@@ -374,6 +374,11 @@ void TPlayer::Die(uint8_t killer, TBullet* bullet, int32_t deathType, const TVec
     }
     RespawnTime = GameTicks() + 1000;
     FadeSpan = 0;
+    // A fighter killed on his way through a teleport stays where he fell: a
+    // body carried to the target would come back solid there.
+    PlaceRequest.X = PlaceRequest.Y = -1;
+    HasPlaceRequest = false;
+    PlacementDue = false;
     KeyList->Clear();
     AnimFrame = 1;
     Velocity = {0.0f, 0.0f};

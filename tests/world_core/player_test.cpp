@@ -233,6 +233,18 @@ TEST_F(PlayerTest, AShieldedPlayerSurvivesAndTheKillScores) {
     EXPECT_EQ(game->Floaties->Count(), 1);
 }
 
+TEST_F(PlayerTest, AFighterKilledOnHisWayThroughATeleportStaysWhereHeFell) {
+    TPlayer* shooter = AddPlayer(0, 0);
+    TPlayer* victim = AddPlayer(400, 300);
+    victim->RequestPlacement(700, 500);  // a pad sent him on in the last step
+    victim->Die(0, BulletFrom(shooter, 1, {16, 0}), 1, {16, 0});
+    Step();
+    EXPECT_TRUE(victim->IsDying());
+    EXPECT_FALSE(victim->Solid);  // a body neither blocks nor stops bullets
+    EXPECT_EQ(victim->HitRect.x, 400 + 30);
+    EXPECT_FALSE(victim->PlacementDue);
+}
+
 TEST_F(PlayerTest, ADeadPlayerComesBackAfterASecondUnderAShield) {
     TPlayer* shooter = AddPlayer(0, 0);
     TPlayer* victim = AddPlayer(400, 300);
