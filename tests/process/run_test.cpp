@@ -102,6 +102,10 @@ TEST(GameProcess, ClosingTheWindowEndsInOrderWithExitCodeZero) {
 
     // The dummy driver has no OpenGL: the start falls back to the 2-D back
     // end and the option, switched off, reaches the file at the end of the run.
+    // the dummy driver allows every mode: all eight sizes are available
+    EXPECT_NE(text.find("STATUS: Video driver: dummy\r\nSTATUS: Use OpenGL: True\r\nSTATUS: All modes possible\r\n"),
+              std::string::npos)
+        << text;
     const size_t use = text.find("STATUS: Use OpenGL: True\r\n");
     const size_t error = text.find("ERROR: Error creating OpenGL context: ");
     const size_t revert = text.find("WARNING: Reverting to SDL video backend\r\n");
