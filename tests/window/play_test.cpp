@@ -107,15 +107,42 @@ protected:
             kill(pid, SIGKILL);
             waitpid(pid, nullptr, 0);
         }
+        StopHolder();
+    }
+
+    // A client that stays connected for the server's whole life, so that the
+    // server never resets when a short-lived helper (xdotool, import) leaves.
+    void HoldServer(const std::string& display) {
+        StopHolder();
+        holder = fork();
+        if (holder == 0) {
+            if (!freopen("/dev/null", "w", stdout) || !freopen("/dev/null", "w", stderr)) _exit(126);
+            execlp("xprop", "xprop", "-display", display.c_str(), "-root", "-spy",
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+    }
+    void StopHolder() {
+        if (holder > 0) {
+            kill(holder, SIGKILL);
+            waitpid(holder, nullptr, 0);
+        }
+        holder = -1;
+    }
+    static bool Reachable(const std::string& display) {
+        return std::system(("xdpyinfo -display " + display + " >/dev/null 2>&1").c_str()) == 0;
     }
 
     // Starts the game on a fresh X server; a game that cannot open its display
     // (a server that went away under a busy machine) gets another server.
     void Start() {
         for (int attempt = 0; attempt < 3; ++attempt) {
+            StopHolder();
             x.reset();
             x = std::make_unique<XServer>();
             if (x->display().empty()) continue;
+            HoldServer(x->display());
+            if (!WaitFor([&] { return Reachable(x->display()); }, 10s)) continue;
             setenv("DISPLAY", x->display().c_str(), 1);
             fs::remove(user + "zorbinfray.log");
             StartGame();
@@ -129,7 +156,7 @@ protected:
                 30s);
             if (!exited) return;
             pid = -1;
-            if (Log().find("Couldn't open X11 display") == std::string::npos) return;
+            if (Log().find("Couldn't open") == std::string::npos) return;
         }
     }
 
@@ -138,7 +165,7 @@ protected:
         if (pid == 0) {
             setenv("HOME", home.path().c_str(), 1);
             setenv("XDG_CONFIG_HOME", (home / "xdg").c_str(), 1);
-            unsetenv("SDL_VIDEODRIVER");
+            setenv("SDL_VIDEODRIVER", "x11", 1);  // never a text-terminal driver
             setenv("SDL_AUDIODRIVER", "dummy", 1);
             setenv("LC_ALL", "C", 1);
             if (!freopen((home / "stderr.txt").c_str(), "w", stderr)) _exit(126);
@@ -250,6 +277,7 @@ protected:
     fs::path shots;
     int shotCount = 0;
     pid_t pid = -1;
+    pid_t holder = -1;
 };
 
 TEST_P(PlayTest, AnEveningFromTheSplashesToTheClosingSequence) {
