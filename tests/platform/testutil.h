@@ -165,8 +165,11 @@ private:
     }
     void Stop() {
         if (pid_ > 0) {
+            // asked first, so that it removes its lock file and socket
             kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
+            ChildProcess server(pid_);
+            int status = 0;
+            server.Wait(10, status);  // else killed as it goes
         }
         pid_ = -1;
         display_.clear();
