@@ -19,7 +19,7 @@ public:
         if (!server) server = std::make_unique<test::XServer>();
         if (server->display().empty()) FAIL() << "no X server could be started";
         setenv("DISPLAY", server->display().c_str(), 1);
-        unsetenv("SDL_VIDEODRIVER");  // a real X window, not the dummy driver
+        setenv("SDL_VIDEODRIVER", "x11", 1);  // a real X window, never the dummy or a terminal driver
         setenv("SDL_AUDIODRIVER", "dummy", 1);
     }
     void TearDown() override { Server().reset(); }

@@ -58,7 +58,7 @@ TEST(GameWindow, OpensWithOpenGLShowsTheSplashAndClosesInOrder) {
         setenv("HOME", home.path().c_str(), 1);
         setenv("XDG_CONFIG_HOME", (home / "xdg").c_str(), 1);
         setenv("DISPLAY", x.display().c_str(), 1);
-        unsetenv("SDL_VIDEODRIVER");
+        setenv("SDL_VIDEODRIVER", "x11", 1);  // the X window or nothing
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         setenv("LC_ALL", "C", 1);
         if (!freopen((home / "stderr.txt").c_str(), "w", stderr)) _exit(126);
