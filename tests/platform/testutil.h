@@ -69,7 +69,7 @@ private:
 
 // A child process of the test: whatever way the test ends (a failed
 // assertion, an exception, a time-out that kills the test), the child goes
-// with it. Run the child's side of a fork through BecomeChild().
+// with it. Start it with Fork().
 class ChildProcess {
 public:
     ChildProcess() = default;
@@ -78,8 +78,17 @@ public:
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
 
-    // In the child, right after fork: it is killed when the test process dies.
-    static void BecomeChild() { prctl(PR_SET_PDEATHSIG, SIGKILL); }
+    // fork(), with the child killed when the test process dies (also when it
+    // died before the child could ask for that).
+    static pid_t Fork() {
+        const pid_t parent = getpid();
+        const pid_t pid = fork();
+        if (pid == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (getppid() != parent) _exit(125);
+        }
+        return pid;
+    }
 
     pid_t pid() const { return pid_; }
     bool running() const { return pid_ > 0; }
@@ -131,14 +140,13 @@ private:
     void Start() {
         int fds[2];
         if (pipe(fds) != 0) return;
-        pid_ = fork();
+        pid_ = ChildProcess::Fork();
         if (pid_ < 0) {
             close(fds[0]);
             close(fds[1]);
             return;
         }
         if (pid_ == 0) {
-            ChildProcess::BecomeChild();
             close(fds[0]);
             if (!freopen("/dev/null", "w", stderr)) _exit(126);
             const std::string fd = std::to_string(fds[1]);

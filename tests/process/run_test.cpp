@@ -30,9 +30,8 @@ struct GameRun {
 // drivers; standard error goes to a file in Home.
 void Start(GameRun& r, const std::string& exe, const TempDir& home, const char* videoDriver = "dummy") {
     r.errFile = home / "stderr.txt";
-    const pid_t pid = fork();
+    const pid_t pid = test::ChildProcess::Fork();
     if (pid == 0) {
-        test::ChildProcess::BecomeChild();
         setenv("HOME", home.path().c_str(), 1);
         setenv("XDG_CONFIG_HOME", (home / "xdg").c_str(), 1);
         setenv("SDL_VIDEODRIVER", videoDriver, 1);

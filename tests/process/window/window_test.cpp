@@ -52,9 +52,8 @@ TEST(GameWindow, OpensWithOpenGLShowsTheSplashAndClosesInOrder) {
     const std::string log = user + "zorbinfray.log";
     // The deadlines are generous: the whole test suite runs in parallel, and
     // Mesa draws in software.
-    ChildProcess game(fork());
+    ChildProcess game(ChildProcess::Fork());
     if (game.pid() == 0) {
-        ChildProcess::BecomeChild();
         setenv("HOME", home.path().c_str(), 1);
         setenv("XDG_CONFIG_HOME", (home / "xdg").c_str(), 1);
         setenv("DISPLAY", x.display().c_str(), 1);
