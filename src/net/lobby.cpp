@@ -76,9 +76,15 @@ TLobbyCut CutLobbyMessages(std::string& buffer, std::vector<TLobbyMessage>& out)
 
 std::string LobbyName(const std::string& name) {
     std::string s = CleanText(name);
-    RemoveAll(s, MarkReady);
-    RemoveAll(s, MarkNotReady);
     s.erase(std::remove(s.begin(), s.end(), ','), s.end());
+    // Taking one mark out can join the bytes around it into another
+    // ("[*[ ] ] x"): go on until none is left, so that the host, which cleans
+    // the name again, ends with the very name the client calls its own.
+    for (std::string before; before != s;) {
+        before = s;
+        RemoveAll(s, MarkReady);
+        RemoveAll(s, MarkNotReady);
+    }
     return CutUtf8(s, MaxPlayerNameBytes);
 }
 
@@ -518,7 +524,7 @@ void TLWaitForm::OnTcpDisconnect(TLSocket* socket) {
         }
         return;
     }
-    Log(llStatus, "SERVER Disconnect: " + socket->PeerAddress());
+    Log(llStatus, "SERVER Disconnect: ");
     DropParticipant(socket);
     Clients.erase(socket);
 }

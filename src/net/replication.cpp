@@ -140,6 +140,9 @@ void TGameNet::ApplyDoodad(const std::string& record) {
             break;
         }
     if (!d) throw std::runtime_error("TMainWindow.UpdateObject: Wrong PID for Doodad in packet");
+    // A plane that names none of the three layers would take the object out
+    // of every layer: such a record is skipped.
+    if (r.Plane < -1 || r.Plane > 1) return;
     d->Rect.x = ScaleX(r.X);
     d->Rect.y = ScaleY(r.Y);
     d->Frame = r.Frame;

@@ -220,7 +220,7 @@ TPlayerPacket AliveRecord(uint8_t id, int16_t x, uint8_t weapon) {
     return r;
 }
 
-TEST_F(GameNetTest, ClientSkipsRecordsThatNameNoPlayerWeaponOrImage) {
+TEST_F(GameNetTest, ClientSkipsRecordsThatNameNoPlayerWeaponImageOrLayer) {
     Start(nmClient, 1, 1);
     TPlayerPacket noPlayer = AliveRecord(9, 10, 1);
     TPlayerPacket noWeapon = AliveRecord(2, 10, 0);
@@ -243,17 +243,30 @@ TEST_F(GameNetTest, ClientSkipsRecordsThatNameNoPlayerWeaponOrImage) {
     TBeamPacket badBeam;
     badBeam.Color = 6;
     badBeam.Direction = 1;
+    TDoodad* doodad = nullptr;
+    for (TDoodad* c : game->Doodads)
+        if (c->Kind == okDoodad && c->Plane == 0) doodad = c;
+    ASSERT_NE(doodad, nullptr);
+    TDoodadPacket noPlane = DoodadToPacket(doodad);
+    noPlane.X = static_cast<int16_t>(noPlane.X + 40);
+    noPlane.Plane = 5;
+    const int16_t doodadX = doodad->Rect.x;
     const int front = game->FrontLayer->Count();
     const int middle = game->MiddleLayer->Count();
+    const int back = game->BackLayer->Count();
 
     net->UpdateObjects(PacketToStr(noPlayer) + PacketToStr(noWeapon) + PacketToStr(noKiller) + PacketToStr(noOwner) +
                        PacketToStr(badWeapon) + PacketToStr(noImage) + PacketToStr(badPopup) +
-                       PacketToStr(plainPopup) + PacketToStr(badBeam) +
+                       PacketToStr(plainPopup) + PacketToStr(badBeam) + PacketToStr(noPlane) +
                        PingReportToStr(MakePingReportPacket(3, 50)) + PacketToStr(AliveRecord(2, 100, 3)));
     EXPECT_EQ(game->Bullets->Count(), 0);
     EXPECT_EQ(game->PopupCount(), 0);
     EXPECT_EQ(game->FrontLayer->Count(), front);
     EXPECT_EQ(game->MiddleLayer->Count(), middle);
+    EXPECT_EQ(game->BackLayer->Count(), back);
+    EXPECT_TRUE(game->MiddleLayer->Contains(doodad));
+    EXPECT_EQ(doodad->Rect.x, doodadX);
+    EXPECT_EQ(doodad->Plane, 0);
     EXPECT_EQ(game->Floaties->Count(), 0);
     EXPECT_LT(Player(2)->State, psDying);
     // The good record after them was read.

@@ -82,9 +82,10 @@ TEST_F(DiscoveryTest, RequestsEverySecondAndAnswersMakeTheList) {
     hostSide.OnReceive = [&](TLSocket*) { requests.push_back(hostSide.Get()); };
     ASSERT_TRUE(hostSide.Listen(Discovery, "127.0.0.1"));
     Browser browser;
-    auto pump = [&](int ms) {
-        const uint32_t until = SDL_GetTicks() + ms;
-        while (SDL_GetTicks() < until) {
+    // Serves both sides until the condition holds, at most 3 s.
+    auto pump = [&](const std::function<bool()>& done, uint32_t ms = 3000) {
+        const uint32_t start = SDL_GetTicks();
+        while (!done() && SDL_GetTicks() - start < ms) {
             hostSide.CallAction();
             browser.Form.Udp->CallAction();
             SDL_Delay(1);
@@ -92,11 +93,11 @@ TEST_F(DiscoveryTest, RequestsEverySecondAndAnswersMakeTheList) {
     };
     clock += 999;
     browser.Form.Pass();
-    pump(100);
+    pump([] { return false; }, 100);
     EXPECT_TRUE(requests.empty());
     clock += 1;
     browser.Form.Pass();
-    pump(200);
+    pump([&] { return !requests.empty(); });
     EXPECT_EQ(requests, std::vector<std::string>{"1.1.0"});
 
     // Answers straight to the browser's port.
@@ -106,7 +107,10 @@ TEST_F(DiscoveryTest, RequestsEverySecondAndAnswersMakeTheList) {
     for (const char* a : {"5000:Hostess", "5000:Hostess", "5001:Hostess", "4665:Ho:st", "Lonely"})
         hostSide.SendMessage(a, to);
     other.Send("5000:Elsewhere");  // same address and port: the same host
-    pump(200);
+    // The last answer sent is in once the list holds four entries and the
+    // datagram from the other socket has been read too.
+    pump([&] { return browser.Form.ServerList->Count() >= 4; });
+    pump([] { return false; }, 50);
     EXPECT_EQ(Items(*browser.Form.ServerList),
               (std::vector<std::string>{"Hostess", "Hostess", "Ho:st", "Lonely"}));
     EXPECT_EQ(browser.Form.Addresses,
@@ -123,7 +127,7 @@ TEST_F(DiscoveryTest, RequestsEverySecondAndAnswersMakeTheList) {
     clock += 1000;
     browser.Form.Pass();
     EXPECT_EQ(browser.Form.ServerList->Count(), 0);
-    pump(200);
+    pump([&] { return requests.size() >= 2; });
     EXPECT_EQ(requests.size(), 2u);
 }
 

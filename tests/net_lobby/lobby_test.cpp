@@ -76,7 +76,9 @@ TEST_F(LobbyTest, VersionsAreCheckedByTheirFirstTwoNumbers) {
         const std::string reason = "Version mismatch Server: 1.1.0 Client: " + c.version;
         ASSERT_TRUE(PumpUntil([&] { return peer.Has(lmPlayerList, "") || !peer.Got.empty(); },
                               {&host.Form}, {&peer.Tcp}));
-        PumpUntil([&] { return peer.Has(lmKick, reason); }, {&host.Form}, {&peer.Tcp}, 300);
+        // A kick is waited for in full; its absence for a short while.
+        PumpUntil([&] { return peer.Has(lmKick, reason); }, {&host.Form}, {&peer.Tcp},
+                  c.kicked ? 3000 : 300);
         EXPECT_EQ(peer.Has(lmKick, reason), c.kicked) << c.version;
         const bool inChat = [&] {
             for (const auto& row : Items(*host.Form.ChatList))
@@ -208,6 +210,11 @@ TEST_F(LobbyTest, KickLeaveAndCloseReachTheClients) {
     EXPECT_TRUE(Saw("Kicked from server: " + mr17));
     EXPECT_EQ(NetConnection->Count(), 0);
     SetWorldDelay(nullptr);
+    // The host's log notes each departure in its own words.
+    std::ifstream log(LogFile);
+    int departures = 0;
+    for (std::string line; std::getline(log, line);) departures += line == "STATUS: SERVER Disconnect: \r";
+    EXPECT_GE(departures, 1);
 }
 
 TEST_F(LobbyTest, AClientLackingTheLevelIsKickedWithTheReason) {

@@ -87,11 +87,17 @@ TEST(LobbyProtocol, NamesLoseSeparatorsMarksAndControls) {
         {"Ri,ta,", "Rita"},
         {"[*] Rita", "Rita"},
         {"[ ] [*] Rita", "Rita"},
+        // Marks and separators whose removal would make a new mark.
+        {"[*[ ] ] Rita", "Rita"},
+        {"[*,] Rita", "Rita"},
         {"Ri\x1b[2Jta\n", "Ri[2Jta"},
         {"Zoë", "Zoë"},
         {std::string(300, 'n'), std::string(255, 'n')},
     };
-    for (const auto& [in, out] : table) EXPECT_EQ(LobbyName(in), out) << in;
+    for (const auto& [in, out] : table) {
+        EXPECT_EQ(LobbyName(in), out) << in;
+        EXPECT_EQ(LobbyName(LobbyName(in)), out) << in;  // the host cleans it once more
+    }
     EXPECT_EQ(StripMarks("[ ] [*] Rita"), "Rita");
 }
 
