@@ -119,10 +119,11 @@ void WriteBindings(TXMLConfig& config, const std::array<TPlayerKeys, 3>& binding
 
 uint16_t VolumeToSlider(int32_t volume, int32_t barLength) {
     volume = std::clamp(volume, 0, 128);
-    // Half the slider's 200 design pixels per 100 volume steps of 128; the
-    // whole length is scaled at once so the knob never passes the bar's end.
+    // Two screen pixels per step of 100 over the 128 volumes; where rounding
+    // the scaled step carries the knob past the bar (1920 wide), it stops at
+    // the bar's end.
     int32_t half = RoundEven(float(volume) * 100.0f / 128.0f);
-    int32_t pos = ScaleX(int16_t(2 * half));
+    int32_t pos = 2 * ScaleX(int16_t(half));
     return uint16_t(std::clamp(pos, 0, std::max(barLength, 0)));
 }
 

@@ -119,7 +119,7 @@ TEST(VolumeSlider, PositionsAndVolumesAtSeveralScreenWidths) {
     const Case cases[] = {
         {1024, 0, 0},    {1024, 64, 100},  {1024, 128, 200}, {1024, 1, 2},
         {1600, 128, 312}, {1600, 64, 156}, {1920, 128, 375}, {1920, 64, 188},
-        {1920, 127, 371}, {800, 128, 156},
+        {1920, 127, 372}, {800, 128, 156},
     };
     for (const Case& c : cases) {
         ResX = c.resX;
