@@ -298,6 +298,15 @@ TEST_F(CodecObjects, LevelObjectsBulletsPickupsEffectsAndBeams) {
     EXPECT_EQ(flash->EndY, 300);
     EXPECT_EQ(flash->Direction, paRight);
     EXPECT_TRUE(game_->MiddleLayer->Contains(flash));
+    // Halves go to the even neighbour: 16 and 48 design points are 12.5 and
+    // 37.5 pixels at a width of 800.
+    TBeamPacket ties = beam;
+    ties.Direction = paUp;
+    ties.X = 16;
+    ties.RectX = 48;
+    TBeamEffect* tied = BeamFromPacket(ties);
+    EXPECT_EQ(tied->EndX, 12);
+    EXPECT_EQ(tied->Bar.x, 38);  // a beam going up keeps the head's x
 }
 
 }  // namespace

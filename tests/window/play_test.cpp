@@ -42,10 +42,11 @@ constexpr double Small = 0.002;
 // (a typewriter line adds a letter or two between them).
 constexpr double Settled = 0.012;
 
-// Output of a shell command (its standard output), with DISPLAY set.
+// Output of a shell command (its standard output), with DISPLAY set. A
+// helper stuck on a server that stopped answering is ended after 30 s.
 std::string Sh(const std::string& cmd) {
     std::string out;
-    if (std::FILE* p = popen(cmd.c_str(), "r")) {
+    if (std::FILE* p = popen(("timeout -k 5 30 " + cmd).c_str(), "r")) {
         char buf[256];
         size_t n;
         while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
@@ -114,7 +115,7 @@ protected:
     // server never resets when a short-lived helper (xdotool, import) leaves.
     void HoldServer(const std::string& display) {
         StopHolder();
-        holder = fork();
+        holder = ChildProcess::Fork();
         if (holder == 0) {
             if (!freopen("/dev/null", "w", stdout) || !freopen("/dev/null", "w", stderr)) _exit(126);
             execlp("xprop", "xprop", "-display", display.c_str(), "-root", "-spy",
@@ -161,7 +162,7 @@ protected:
     }
 
     void StartGame() {
-        pid = fork();
+        pid = ChildProcess::Fork();  // a test killed on its time-out takes the game along
         if (pid == 0) {
             setenv("HOME", home.path().c_str(), 1);
             setenv("XDG_CONFIG_HOME", (home / "xdg").c_str(), 1);
@@ -208,18 +209,18 @@ protected:
         return open == std::string::npos ? 1.0 : std::atof(out.c_str() + open + 1);
     }
 
-    // Waits until the screen has settled (two photographs 300 ms apart are
+    // Waits until the screen has settled (two photographs Still apart are
     // alike: fades are over) on something drawn that differs from the last
     // photograph, and keeps that photograph under the name.
     std::string ShotOfNew(const std::string& name, const std::string& previous,
                           std::chrono::milliseconds limit = 10s, double change = 0.02,
-                          double settled = Settled) {
+                          double settled = Settled, std::chrono::milliseconds still = 300ms) {
         std::string file;
         const std::string before = (shots / "settling.png").string();
         bool ok = WaitFor(
             [&] {
                 Sh("import -window root -crop 1024x768+0+0 +repage '" + before + "' 2>/dev/null");
-                std::this_thread::sleep_for(300ms);
+                std::this_thread::sleep_for(still);
                 file = Shot(name);
                 --shotCount;
                 return Difference(file, before) < settled && Spread(file) > 0.02 &&
@@ -250,6 +251,23 @@ protected:
         return std::chrono::duration_cast<std::chrono::milliseconds>(
                    std::chrono::steady_clock::now() - start)
             .count();
+    }
+
+    // Presses the key every half second until the screen differs from the
+    // photograph (a screen that takes keys only after a while).
+    bool PressUntilChange(const std::string& key, const std::string& from,
+                          std::chrono::milliseconds limit) {
+        const std::string now = (shots / "changing.png").string();
+        bool changed = WaitFor(
+            [&] {
+                Key(key);
+                std::this_thread::sleep_for(400ms);
+                Sh("import -window root -crop 1024x768+0+0 +repage '" + now + "' 2>/dev/null");
+                return Difference(now, from) > 0.05;
+            },
+            limit);
+        fs::remove(now);
+        return changed;
     }
 
     static void Key(const std::string& keys) { Sh("xdotool key " + keys); }
@@ -316,18 +334,16 @@ TEST_P(PlayTest, AnEveningFromTheSplashesToTheClosingSequence) {
     shot = ShotOfNew("single-setup-chosen", shot, 5s, Small);
     ClickButton("play", "button0.png", 96, 336);
     shot = ShotOfNew("game", shot, 20s, 0.02, 1.0);  // the players move
-    std::this_thread::sleep_for(1500ms);
-    shot = Shot("game-later");
+    shot = ShotOfNew("game-later", shot, 10s, Small, 1.0);
 
     // Escape ends the game; the final scores take keys after 3000 ms.
     Key("Escape");
     shot = ShotOfNew("final-scores", shot);
-    std::this_thread::sleep_for(3500ms);
-    Key("space");
-    // The status lines type themselves in again (from 1000 ms on); the
-    // photograph waits until they are complete.
-    std::this_thread::sleep_for(1500ms);
-    shot = ShotOfNew("main-menu-again", shot, 15s);
+    EXPECT_TRUE(PressUntilChange("space", shot, 20s)) << "the final scores never closed";
+    // The status lines type themselves in again (from 1000 ms on, a line a
+    // second); the photograph waits until the screen has been still for
+    // longer than the pause between two lines.
+    shot = ShotOfNew("main-menu-again", shot, 25s, 0.02, 0.003, 1500ms);
 
     // Settings: player 1's Up on "p", the sound volume at a quarter, OK.
     ClickButton("settings", "button0.png", 61, 316);
@@ -355,8 +371,12 @@ TEST_P(PlayTest, AnEveningFromTheSplashesToTheClosingSequence) {
 
     // Quit: the closing lines, then the closing picture, then the end.
     ClickButton("quit", "button0.png", 440, 617);
-    std::this_thread::sleep_for(1500ms);
-    shot = ShotOfNew("quit-sequence", shot, 4s, Small, 1.0);
+    // The menu as the click left it; the closing lines type in over it from
+    // 1000 ms on.
+    const std::string clicked = (shots / "quit-clicked.png").string();
+    Sh("import -window root -crop 1024x768+0+0 +repage '" + clicked + "' 2>/dev/null");
+    shot = ShotOfNew("quit-sequence", clicked, 5s, Small, 1.0);
+    fs::remove(clicked);
     shot = ShotOfNew("closing-splash", shot, 12s);
 
     int status = 0;
