@@ -100,6 +100,37 @@ TEST_F(MainMenuTest, EveryWayOutEndsWithItsResult) {
     }
 }
 
+TEST_F(MainMenuTest, QuitSequenceTypesALineASecondAndRunsTheAnimationBackLast) {
+    LoadConfig("<CONFIG/>");
+    TLMainForm form;
+    auto at = [](uint32_t ms) { return [ms](TLMainForm& f) { Clock = f.QuitStart + ms; }; };
+    // Line i types in from i * 1000 ms on; the animation turns at 5000 ms.
+    auto expectLines = [](int typing, bool backward) {
+        return [=](TLMainForm& f) {
+            for (int i = 0; i < 5; ++i)
+                EXPECT_EQ(f.EndTexts[i]->Shown.empty(), i >= typing) << "line " << i + 1;
+            EXPECT_EQ(f.PowerAnim->Backward, backward);
+        };
+    };
+    std::vector<Step> steps = {
+        [](TLMainForm& f) { PushClickOn(f.QuitButton); },
+        at(990), expectLines(0, false),
+        at(1040), expectLines(1, false),
+        // Hovering a button changes nothing now.
+        [](TLMainForm& f) { PushMotion(f.SettingsButton->X + 5, f.SettingsButton->Y + 5); },
+        [](TLMainForm& f) {
+            EXPECT_EQ(f.InfoIndex(), 0);
+            EXPECT_EQ(f.InfoAlpha, 255);
+        },
+        at(4990), expectLines(4, false),
+        at(5040), expectLines(5, true),
+        at(5990), [](TLMainForm& f) { EXPECT_FALSE(f.Done); },
+    };
+    EXPECT_EQ(RunScript(form, steps), 5);
+    EXPECT_GT(Clock - form.QuitStart, 6000u);
+    EXPECT_LT(Clock - form.QuitStart, 6010u);
+}
+
 TEST_F(MainMenuTest, InfoImageFollowsTheMouseAndStatusLinesReturn) {
     LoadConfig("<CONFIG/>");
     TLMainForm form;
