@@ -207,6 +207,25 @@ TEST_F(SettingsTest, FullScreenSwitchThatHappenedIsStoredWithoutRestartNotice) {
     }
 }
 
+TEST_F(SettingsTest, ResolutionPickedBeforeASuccessfulFullScreenSwitchStillNeedsARestart) {
+    LoadConfig(StoredAll);
+    Messages.clear();
+    TLControlsForm form;
+    form.Prepare();
+    form.ShowPage(1);
+    Choose(form.ResolutionList, "800x600");
+    form.FullScreenCheck->SetChecked(true);
+    form.FullScreenClick(0);
+    ASSERT_TRUE(Blitter->GetFullScreen());
+    CloseWith(form, Ok);
+    ASSERT_EQ(Messages.size(), 1u);
+    EXPECT_EQ(Messages[0], rrestart);
+    EXPECT_EQ(Config->GetValue("Options/Video/ResX", 0), 800);
+    EXPECT_TRUE(Config->GetValue("Options/Video/FullScreen", false));
+    Blitter->ToggleFullScreen(Screen);
+    EXPECT_FALSE(Blitter->GetFullScreen());
+}
+
 TEST_F(SettingsTest, OpenGLEntryIsWrittenAtOnceAndSurvivesCancel) {
     LoadConfig(StoredAll);
     TLControlsForm form;
