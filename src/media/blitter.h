@@ -73,15 +73,17 @@ public:
     virtual bool GetFullScreen();
     virtual void SetFullScreen(bool value);
     virtual TLGraphic* SetVideoMode(int32_t w, int32_t h, int32_t bpp, uint32_t flags) = 0;
-    virtual TLFont* LoadFont(const std::string& fileName, uint16_t size) = 0;
-    virtual TLFont* LoadFont(const std::string& fileName, uint16_t size, TLColor color) = 0;
+    // The font and text operations work the same in both back ends (SDL_ttf,
+    // and RenderText and Blit for the picture); they are defined here once.
+    virtual TLFont* LoadFont(const std::string& fileName, uint16_t size);
+    virtual TLFont* LoadFont(const std::string& fileName, uint16_t size, TLColor color);
     virtual TLGraphic* CreateGraphic(int32_t w, int32_t h, uint8_t bpp) = 0;
     virtual TLGraphic* LoadGraphic(const std::string& fileName) = 0;
     // Wraps foreign picture data; only kind 1 (an SDL_Surface, which the caller
     // keeps) is accepted, anything else throws std::runtime_error.
     virtual TLGraphic* MakeSurface(void* data, int32_t kind) = 0;
-    virtual uint16_t TextWidth(TLFont* font, const std::string& text) = 0;
-    virtual uint16_t TextHeight(TLFont* font) = 0;
+    virtual uint16_t TextWidth(TLFont* font, const std::string& text);
+    virtual uint16_t TextHeight(TLFont* font);
     virtual uint32_t GetPixel(TLGraphic* g, uint16_t x, uint16_t y) = 0;
     virtual TLGraphic* LoadGraphicFromMemory(const void* data, int32_t size) = 0;
     virtual uint32_t MapColor(TLGraphic* graphic, uint8_t r, uint8_t g, uint8_t b, uint8_t a) = 0;
@@ -89,18 +91,18 @@ public:
     // back end re-creates the mode and replaces the caller's screen variable.
     virtual bool ToggleFullScreen(TLGraphic*& screen) = 0;
     // Closes the font, frees it and sets the variable to null; null is allowed.
-    virtual void FreeFont(TLFont*& font) = 0;
-    virtual void DrawText(TLFont* font, int32_t x, int32_t y, const std::string& text) = 0;
+    virtual void FreeFont(TLFont*& font);
+    virtual void DrawText(TLFont* font, int32_t x, int32_t y, const std::string& text);
     virtual void DrawText(TLFont* font, int32_t x, int32_t y, const std::string& text,
-                          TLColor color) = 0;
+                          TLColor color);
     // A new graphic exactly the size of the text, anti-aliased on a transparent
     // background. Null for a null font, a font without handle or an empty text:
     // callers must tolerate a missing text graphic.
     virtual TLGraphic* RenderText(TLFont* font, const std::string& text, TLColor color) = 0;
     virtual void DrawTextTo(TLGraphic* target, TLFont* font, int32_t x, int32_t y,
-                            const std::string& text, TLColor color) = 0;
-    virtual void SetFontColor(TLFont* font, TLColor color) = 0;
-    virtual void SetFontStyle(TLFont* font, TLFontStyle style) = 0;
+                            const std::string& text, TLColor color);
+    virtual void SetFontColor(TLFont* font, TLColor color);
+    virtual void SetFontStyle(TLFont* font, TLFontStyle style);
     virtual void GetRGBA(TLGraphic* graphic, uint32_t pixel, uint8_t& r, uint8_t& g, uint8_t& b,
                          uint8_t& a) = 0;
     virtual void PutPixel(TLGraphic* g, uint16_t x, uint16_t y, uint32_t pixel) = 0;
@@ -125,6 +127,11 @@ public:
 
     TLGraphic* Screen = nullptr;  // the screen graphic of the last SetVideoMode
     bool FullScreen = false;
+
+protected:
+    // SetVideoMode's common end: g (new) becomes the screen graphic of the
+    // opened video surface, w x h, and FullScreen follows the flags.
+    TLGraphic* AdoptVideoSurface(TLGraphic* g, SDL_Surface* video, int32_t w, int32_t h, uint32_t flags);
 };
 
 // The game's drawing interface: TLBlitter plus the player colouring.

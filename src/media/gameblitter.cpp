@@ -79,12 +79,7 @@ TLGraphic* TLMyBlitterSDL::CreateGraphic(int32_t w, int32_t h, uint8_t bpp) {
     if (!s) return nullptr;
     SDL_FillRect(s, nullptr, ColorKey);
     SDL_SetColorKey(s, SDL_SRCCOLORKEY | SDL_RLEACCEL, ColorKey);
-    auto* g = new TLSDLGraphic;
-    g->Data = s;
-    g->Width = w;
-    g->Height = h;
-    g->BitsPerPixel = bpp;
-    return g;
+    return NewSDLGraphic(s, w, h, bpp);
 }
 
 TLGraphic* TLMyBlitterSDL::LoadGraphic(const std::string& fileName) {
@@ -107,19 +102,13 @@ TLGraphic* TLMyBlitterSDL::LoadGraphic(const std::string& fileName) {
     SDL_FreeSurface(image);
     work = ScaleOrDie(work, fileName);
 
-    auto* g = new TLSDLGraphic;
-    g->Width = work->w;
-    g->Height = work->h;
-    g->BitsPerPixel = work->format->BitsPerPixel;
+    const int32_t w = work->w, h = work->h;
+    const uint8_t bpp = work->format->BitsPerPixel;
     SDL_Surface* s = SDL_DisplayFormat(work);
     SDL_FreeSurface(work);
-    if (!s) {
-        delete g;
-        FatalError("ERROR: Cannot load image " + fileName + ": " + SDL_GetError());
-    }
+    if (!s) FatalError("ERROR: Cannot load image " + fileName + ": " + SDL_GetError());
     SDL_SetColorKey(s, SDL_SRCCOLORKEY | SDL_RLEACCEL, ColorKey);
-    g->Data = s;
-    return g;
+    return NewSDLGraphic(s, w, h, bpp);
 }
 
 namespace {

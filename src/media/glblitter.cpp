@@ -25,8 +25,6 @@ GLenum TextureTarget = GLTexture2D;
 
 namespace {
 
-constexpr uint32_t FullScreenBit = 0x80000000u;
-
 bool EnvSwitch(const char* name) {
     const char* v = std::getenv(name);
     return v && std::strcmp(v, "1") == 0;
@@ -102,22 +100,7 @@ TLBlitterGL::TLBlitterGL(TLGraphic*& screen, int32_t w, int32_t h, int32_t bpp, 
 TLGraphic* TLBlitterGL::SetVideoMode(int32_t w, int32_t h, int32_t bpp, uint32_t flags) {
     SDL_Surface* video = SDL_SetVideoMode(w, h, bpp, flags | SDL_OPENGL);
     if (!video) throw std::runtime_error(SDL_GetError());
-    FullScreen = (flags & FullScreenBit) != 0;
-    auto* g = new TLGraphic;
-    g->Width = w;
-    g->Height = h;
-    g->Data = video;
-    g->BitsPerPixel = video->format->BitsPerPixel;
-    TLBlitter::Screen = g;
-    return g;
-}
-
-TLFont* TLBlitterGL::LoadFont(const std::string& fileName, uint16_t size) {
-    return OpenFontFile(fileName, size, UniformColor(0));
-}
-
-TLFont* TLBlitterGL::LoadFont(const std::string& fileName, uint16_t size, TLColor color) {
-    return OpenFontFile(fileName, size, color);
+    return AdoptVideoSurface(new TLGraphic, video, w, h, flags);
 }
 
 TLGraphic* TLBlitterGL::GraphicFromSurface(SDL_Surface* surface) {
@@ -161,8 +144,6 @@ TLGraphic* TLBlitterGL::MakeSurface(void* data, int32_t kind) {
     return GraphicFromSurface(SDL_DisplayFormatAlpha(src));
 }
 
-uint16_t TLBlitterGL::TextWidth(TLFont* font, const std::string& text) { return FontTextWidth(font, text); }
-uint16_t TLBlitterGL::TextHeight(TLFont* font) { return FontTextHeight(font); }
 uint32_t TLBlitterGL::GetPixel(TLGraphic*, uint16_t, uint16_t) { return 0; }
 
 TLGraphic* TLBlitterGL::LoadGraphicFromMemory(const void* data, int32_t size) {
@@ -184,33 +165,10 @@ bool TLBlitterGL::ToggleFullScreen(TLGraphic*& screen) {
     return true;
 }
 
-void TLBlitterGL::FreeFont(TLFont*& font) { CloseFont(font); }
-
-void TLBlitterGL::DrawText(TLFont* font, int32_t x, int32_t y, const std::string& text) {
-    if (!font) return;
-    DrawText(font, x, y, text, font->Color);
-}
-
-void TLBlitterGL::DrawText(TLFont* font, int32_t x, int32_t y, const std::string& text, TLColor color) {
-    DrawTextTo(TLBlitter::Screen, font, x, y, text, color);
-}
-
 TLGraphic* TLBlitterGL::RenderText(TLFont* font, const std::string& text, TLColor color) {
     return GraphicFromSurface(RenderTextSurface(font, text, color));
 }
 
-void TLBlitterGL::DrawTextTo(TLGraphic* target, TLFont* font, int32_t x, int32_t y, const std::string& text,
-                             TLColor color) {
-    if (!target || !font || !font->Handle || text.empty()) return;
-    TLGraphic* g = RenderText(font, text, color);
-    if (!g) return;
-    TLRect r = MakeRect(int16_t(x), int16_t(y), uint16_t(g->Width), uint16_t(g->Height));
-    Blit(g, target, nullptr, &r);
-    FreeGraphic(g);
-}
-
-void TLBlitterGL::SetFontColor(TLFont* font, TLColor color) { StoreFontColor(font, color); }
-void TLBlitterGL::SetFontStyle(TLFont* font, TLFontStyle style) { ApplyFontStyle(font, style); }
 
 void TLBlitterGL::GetRGBA(TLGraphic*, uint32_t, uint8_t& r, uint8_t& g, uint8_t& b, uint8_t& a) {
     r = g = b = a = 0;

@@ -67,23 +67,8 @@ TLBlitterSDL::TLBlitterSDL(TLGraphic*& screen, int32_t w, int32_t h, int32_t bpp
 TLGraphic* TLBlitterSDL::SetVideoMode(int32_t w, int32_t h, int32_t bpp, uint32_t flags) {
     SDL_Surface* video = SDL_SetVideoMode(w, h, bpp, flags);
     if (!video) throw std::runtime_error(SDL_GetError());
-    FullScreen = (flags & FullScreenBit) != 0;
     Flags = flags;
-    auto* g = new TLSDLGraphic;
-    g->Width = w;
-    g->Height = h;
-    g->Data = video;
-    g->BitsPerPixel = video->format->BitsPerPixel;
-    TLBlitter::Screen = g;
-    return g;
-}
-
-TLFont* TLBlitterSDL::LoadFont(const std::string& fileName, uint16_t size) {
-    return OpenFontFile(fileName, size, UniformColor(0));
-}
-
-TLFont* TLBlitterSDL::LoadFont(const std::string& fileName, uint16_t size, TLColor color) {
-    return OpenFontFile(fileName, size, color);
+    return AdoptVideoSurface(new TLSDLGraphic, video, w, h, flags);
 }
 
 TLGraphic* TLBlitterSDL::CreateGraphic(int32_t w, int32_t h, uint8_t bpp) {
@@ -95,12 +80,7 @@ TLGraphic* TLBlitterSDL::CreateGraphic(int32_t w, int32_t h, uint8_t bpp) {
     SDL_Surface* s = SDL_DisplayFormat(tmp);
     SDL_FreeSurface(tmp);
     if (!s) return nullptr;
-    auto* g = new TLSDLGraphic;
-    g->Data = s;
-    g->Width = w;
-    g->Height = h;
-    g->BitsPerPixel = bpp;
-    return g;
+    return NewSDLGraphic(s, w, h, bpp);
 }
 
 TLGraphic* TLBlitterSDL::LoadGraphic(const std::string& fileName) {
@@ -108,13 +88,7 @@ TLGraphic* TLBlitterSDL::LoadGraphic(const std::string& fileName) {
     SDL_Surface* image = IMG_Load(fileName.c_str());
     if (!image) return nullptr;
     SDL_Surface* s = SDL_DisplayFormat(image);
-    auto* g = s ? new TLSDLGraphic : nullptr;
-    if (g) {
-        g->Width = image->w;
-        g->Height = image->h;
-        g->BitsPerPixel = image->format->BitsPerPixel;
-        g->Data = s;
-    }
+    TLGraphic* g = s ? NewSDLGraphic(s, image->w, image->h, image->format->BitsPerPixel) : nullptr;
     SDL_FreeSurface(image);
     return g;
 }
@@ -126,16 +100,9 @@ TLGraphic* TLBlitterSDL::MakeSurface(void* data, int32_t kind) {
     if (!src) return nullptr;
     SDL_Surface* s = SDL_DisplayFormat(src);
     if (!s) return nullptr;
-    auto* g = new TLSDLGraphic;
-    g->Width = src->w;
-    g->Height = src->h;
-    g->BitsPerPixel = src->format->BitsPerPixel;
-    g->Data = s;
-    return g;
+    return NewSDLGraphic(s, src->w, src->h, src->format->BitsPerPixel);
 }
 
-uint16_t TLBlitterSDL::TextWidth(TLFont* font, const std::string& text) { return FontTextWidth(font, text); }
-uint16_t TLBlitterSDL::TextHeight(TLFont* font) { return FontTextHeight(font); }
 
 uint32_t TLBlitterSDL::GetPixel(TLGraphic* g, uint16_t x, uint16_t y) { return SurfaceGetPixel(SurfaceOf(g), x, y); }
 
@@ -143,12 +110,7 @@ TLGraphic* TLBlitterSDL::LoadGraphicFromMemory(const void* data, int32_t size) {
     if (!data || size <= 0) return nullptr;
     SDL_Surface* s = IMG_Load_RW(SDL_RWFromConstMem(data, size), 1);
     if (!s) return nullptr;
-    auto* g = new TLSDLGraphic;
-    g->Width = s->w;
-    g->Height = s->h;
-    g->BitsPerPixel = s->format->BitsPerPixel;
-    g->Data = s;
-    return g;
+    return NewSDLGraphic(s, s->w, s->h, s->format->BitsPerPixel);
 }
 
 uint32_t TLBlitterSDL::MapColor(TLGraphic* graphic, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
@@ -193,40 +155,12 @@ bool TLBlitterSDL::ToggleFullScreen(TLGraphic*& screen) {
     return false;
 }
 
-void TLBlitterSDL::FreeFont(TLFont*& font) { CloseFont(font); }
-
-void TLBlitterSDL::DrawText(TLFont* font, int32_t x, int32_t y, const std::string& text) {
-    if (!font) return;
-    DrawText(font, x, y, text, font->Color);
-}
-
-void TLBlitterSDL::DrawText(TLFont* font, int32_t x, int32_t y, const std::string& text, TLColor color) {
-    DrawTextTo(TLBlitter::Screen, font, x, y, text, color);
-}
-
 TLGraphic* TLBlitterSDL::RenderText(TLFont* font, const std::string& text, TLColor color) {
     SDL_Surface* s = RenderTextSurface(font, text, color);
     if (!s) return nullptr;
-    auto* g = new TLSDLGraphic;
-    g->Data = s;
-    g->Width = s->w;
-    g->Height = s->h;
-    g->BitsPerPixel = s->format->BitsPerPixel;
-    return g;
+    return NewSDLGraphic(s, s->w, s->h, s->format->BitsPerPixel);
 }
 
-void TLBlitterSDL::DrawTextTo(TLGraphic* target, TLFont* font, int32_t x, int32_t y, const std::string& text,
-                              TLColor color) {
-    if (!target || !font || !font->Handle || text.empty()) return;
-    TLGraphic* g = RenderText(font, text, color);
-    if (!g) return;
-    TLRect r = MakeRect(int16_t(x), int16_t(y), uint16_t(g->Width), uint16_t(g->Height));
-    Blit(g, target, nullptr, &r);
-    FreeGraphic(g);
-}
-
-void TLBlitterSDL::SetFontColor(TLFont* font, TLColor color) { StoreFontColor(font, color); }
-void TLBlitterSDL::SetFontStyle(TLFont* font, TLFontStyle style) { ApplyFontStyle(font, style); }
 
 void TLBlitterSDL::GetRGBA(TLGraphic* graphic, uint32_t pixel, uint8_t& r, uint8_t& g, uint8_t& b, uint8_t& a) {
     SDL_Surface* s = SurfaceOf(graphic);

@@ -12,26 +12,14 @@ public:
     TLBlitterSDL(TLGraphic*& screen, int32_t w, int32_t h, int32_t bpp, uint32_t flags);
 
     TLGraphic* SetVideoMode(int32_t w, int32_t h, int32_t bpp, uint32_t flags) override;
-    TLFont* LoadFont(const std::string& fileName, uint16_t size) override;
-    TLFont* LoadFont(const std::string& fileName, uint16_t size, TLColor color) override;
     TLGraphic* CreateGraphic(int32_t w, int32_t h, uint8_t bpp) override;
     TLGraphic* LoadGraphic(const std::string& fileName) override;
     TLGraphic* MakeSurface(void* data, int32_t kind) override;
-    uint16_t TextWidth(TLFont* font, const std::string& text) override;
-    uint16_t TextHeight(TLFont* font) override;
     uint32_t GetPixel(TLGraphic* g, uint16_t x, uint16_t y) override;
     TLGraphic* LoadGraphicFromMemory(const void* data, int32_t size) override;
     uint32_t MapColor(TLGraphic* graphic, uint8_t r, uint8_t g, uint8_t b, uint8_t a) override;
     bool ToggleFullScreen(TLGraphic*& screen) override;
-    void FreeFont(TLFont*& font) override;
-    void DrawText(TLFont* font, int32_t x, int32_t y, const std::string& text) override;
-    void DrawText(TLFont* font, int32_t x, int32_t y, const std::string& text,
-                  TLColor color) override;
     TLGraphic* RenderText(TLFont* font, const std::string& text, TLColor color) override;
-    void DrawTextTo(TLGraphic* target, TLFont* font, int32_t x, int32_t y, const std::string& text,
-                    TLColor color) override;
-    void SetFontColor(TLFont* font, TLColor color) override;
-    void SetFontStyle(TLFont* font, TLFontStyle style) override;
     void GetRGBA(TLGraphic* graphic, uint32_t pixel, uint8_t& r, uint8_t& g, uint8_t& b,
                  uint8_t& a) override;
     void PutPixel(TLGraphic* g, uint16_t x, uint16_t y, uint32_t pixel) override;

@@ -6,6 +6,15 @@ TLSDLGraphic::~TLSDLGraphic() {
     if (Faded) SDL_FreeSurface(Faded);
 }
 
+TLSDLGraphic* NewSDLGraphic(SDL_Surface* s, int32_t w, int32_t h, uint8_t bpp) {
+    auto* g = new TLSDLGraphic;
+    g->Data = s;
+    g->Width = w;
+    g->Height = h;
+    g->BitsPerPixel = bpp;
+    return g;
+}
+
 void PixelsChanged(TLGraphic* g) {
     auto* sg = dynamic_cast<TLSDLGraphic*>(g);
     if (!sg) return;

@@ -30,6 +30,9 @@ public:
     bool ReddishKnown = false;
 };
 
+// A new graphic holding s (which it then owns), with the given size and depth.
+TLSDLGraphic* NewSDLGraphic(SDL_Surface* s, int32_t w, int32_t h, uint8_t bpp);
+
 // Forgets what was derived from g's pixels (they are about to change).
 void PixelsChanged(TLGraphic* g);
 
