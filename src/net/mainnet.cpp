@@ -61,18 +61,10 @@ std::string StripFrameHeader(const std::string& frame) { return frame.size() <= 
 
 std::string PacketToStr(const void* record) {
     const auto* bytes = static_cast<const uint8_t*>(record);
-    size_t size = 0;
-    switch (bytes[0]) {
-        case ptDoodad: size = sizeof(TDoodadPacket); break;
-        case ptPopup:
-        case ptWeaponPopup:
-        case ptShieldPopup: size = sizeof(TPopupPacket); break;
-        case ptEffect: size = sizeof(TEffectPacket); break;
-        case ptBeam: size = sizeof(TBeamPacket); break;
-        case ptBullet: size = sizeof(TBulletPacket); break;
-        case ptPlayer: size = sizeof(TPlayerPacket); break;
-        default: throw std::runtime_error("lMainNet.PacketToStr: Got unknown type packet");
-    }
+    // Only the object records go this way; quit and ping records have their own.
+    const uint8_t type = bytes[0];
+    const size_t size = (type == ptQuit || type == ptPing || type == ptPingReport) ? 0 : HostRecordSize(type);
+    if (size == 0) throw std::runtime_error("lMainNet.PacketToStr: Got unknown type packet");
     return std::string(reinterpret_cast<const char*>(bytes), size);
 }
 
@@ -108,12 +100,20 @@ std::string ObjectToStr(const TGameObject* obj) {
 
 // ----------------------------------------------- objects and values to records
 
+// A record of layout P with the fields every object record starts with: the
+// object's kind, id and place in the design space.
+template <class P>
+static P ObjectPacket(const TGameObject* obj) {
+    P p;
+    p.Type = static_cast<uint8_t>(obj->Kind);
+    p.Id = obj->Id;
+    p.X = UnscaleX(obj->Rect.x);
+    p.Y = UnscaleY(obj->Rect.y);
+    return p;
+}
+
 TDoodadPacket DoodadToPacket(const TDoodad* d) {
-    TDoodadPacket p;
-    p.Type = static_cast<uint8_t>(d->Kind);
-    p.Id = d->Id;
-    p.X = UnscaleX(d->Rect.x);
-    p.Y = UnscaleY(d->Rect.y);
+    TDoodadPacket p = ObjectPacket<TDoodadPacket>(d);
     p.Frame = static_cast<uint8_t>(d->Frame & 0xFF);
     p.Solid = d->Solid ? 1 : 2;
     p.Plane = static_cast<int8_t>(d->Plane);
@@ -121,11 +121,7 @@ TDoodadPacket DoodadToPacket(const TDoodad* d) {
 }
 
 TEffectPacket EffectToPacket(const TEffect* e) {
-    TEffectPacket p;
-    p.Type = static_cast<uint8_t>(e->Kind);
-    p.Id = e->Id;
-    p.X = UnscaleX(e->Rect.x);
-    p.Y = UnscaleY(e->Rect.y);
+    TEffectPacket p = ObjectPacket<TEffectPacket>(e);
     p.FirstImage = e->FirstImage;
     p.FrameCount = e->FrameCount;
     p.Reverse = e->Reverse ? 1 : 2;
@@ -133,11 +129,7 @@ TEffectPacket EffectToPacket(const TEffect* e) {
 }
 
 TPlayerPacket PlayerToPacket(const TPlayer* pl) {
-    TPlayerPacket p;
-    p.Type = static_cast<uint8_t>(pl->Kind);
-    p.Id = pl->Id;
-    p.X = UnscaleX(pl->Rect.x);
-    p.Y = UnscaleY(pl->Rect.y);
+    TPlayerPacket p = ObjectPacket<TPlayerPacket>(pl);
     p.State = pl->State;
     p.Facing = pl->Facing;
     p.AnimFrame = pl->AnimFrame;
@@ -158,23 +150,15 @@ TPlayerPacket PlayerToPacket(const TPlayer* pl) {
 }
 
 TPopupPacket PopupToPacket(const TPopup* popup, bool add) {
-    TPopupPacket p;
-    p.Type = static_cast<uint8_t>(popup->Kind);
-    p.Id = popup->Id;
-    p.X = UnscaleX(popup->Rect.x);
-    p.Y = UnscaleY(popup->Rect.y);
+    TPopupPacket p = ObjectPacket<TPopupPacket>(popup);
     p.Weapon = popup->Kind == okWeaponPopup ? static_cast<const TWeaponPopup*>(popup)->Weapon : 255;
     p.Add = add ? 1 : 2;
     return p;
 }
 
 TBulletPacket BulletToPacket(const TBullet* b, bool add) {
-    TBulletPacket p;
-    p.Type = static_cast<uint8_t>(b->Kind);
-    p.Id = b->Id;
+    TBulletPacket p = ObjectPacket<TBulletPacket>(b);
     p.Owner = b->OwnerNumber;
-    p.X = UnscaleX(b->Rect.x);
-    p.Y = UnscaleY(b->Rect.y);
     p.Weapon = b->WeaponSlot;
     p.Add = add ? 1 : 2;
     const TVector v = RoundVector(b->Velocity);
