@@ -209,40 +209,45 @@ bool Examinable(const TGameObject* other, const TGameObject* obj) {
     return other != obj && HasBox(other);
 }
 
-}  // namespace
-
-TCollision FindCollision(const TGameObject* obj) {
-    TCollision c;
-    if (!CurrentGame) return c;
+// Hands visit every other object of the back and middle layers whose box
+// overlaps obj's, back layer first; visit returns true to stop.
+template <class Visit>
+void ForEachOverlapping(const TGameObject* obj, Visit visit) {
+    if (!CurrentGame) return;
     for (TGameObjectList* layer : {CurrentGame->BackLayer.get(), CurrentGame->MiddleLayer.get()}) {
         for (int i = 0; i < layer->Count(); ++i) {
             TGameObject* other = layer->Items(i);
             if (!Examinable(other, obj) || !BoxesOverlap(other->HitRect, obj->HitRect)) continue;
-            c = RectOverlap(obj, obj->Velocity, obj->HitRect, other->HitRect);
-            c.Hit = other;
-            return c;
+            if (visit(other)) return;
         }
     }
+}
+
+}  // namespace
+
+TCollision FindCollision(const TGameObject* obj) {
+    TCollision c;
+    ForEachOverlapping(obj, [&](TGameObject* other) {
+        c = RectOverlap(obj, obj->Velocity, obj->HitRect, other->HitRect);
+        c.Hit = other;
+        return true;
+    });
     return c;
 }
 
 TCollision FindBlocking(const TGameObject* obj, std::vector<TGameObject*>* touched) {
     TCollision c;
-    if (!CurrentGame) return c;
-    for (TGameObjectList* layer : {CurrentGame->BackLayer.get(), CurrentGame->MiddleLayer.get()}) {
-        for (int i = 0; i < layer->Count(); ++i) {
-            TGameObject* other = layer->Items(i);
-            if (!Examinable(other, obj) || !BoxesOverlap(other->HitRect, obj->HitRect)) continue;
-            if (other->Solid) {
-                if (!c.Hit) {
-                    c = RectOverlap(obj, obj->Velocity, obj->HitRect, other->HitRect);
-                    c.Hit = other;
-                }
-            } else if (touched) {
-                touched->push_back(other);
+    ForEachOverlapping(obj, [&](TGameObject* other) {
+        if (other->Solid) {
+            if (!c.Hit) {
+                c = RectOverlap(obj, obj->Velocity, obj->HitRect, other->HitRect);
+                c.Hit = other;
             }
+        } else if (touched) {
+            touched->push_back(other);
         }
-    }
+        return false;
+    });
     return c;
 }
 
