@@ -4,33 +4,14 @@
 #include <fstream>
 
 #include "mediafixture.h"
+#include "startfixture.h"
 
 namespace zf {
 namespace {
 
-class StartBlitterTest : public ::testing::Test {
+class StartBlitterTest : public testimg::StartFixture {
 protected:
-    void SetUp() override {
-        ResX = 800;
-        ResY = 600;
-        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0);
-        ConfigDir = dir.str();
-        StartLog();
-        Config = std::make_unique<TXMLConfig>();
-    }
-    void TearDown() override {
-        if (Blitter) Blitter->FreeGraphic(Screen);
-        Screen = nullptr;
-        FreeCurrentBlitter();
-        SDL_Quit();
-        Config.reset();
-        LogFile.clear();
-    }
-    std::string LogText() {
-        std::ifstream in(LogFile, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-    testimg::TempDir dir;
+    void SetUp() override { Start(800, 600); }
 };
 
 TEST_F(StartBlitterTest, WithoutOpenGLTheTwoDBlitterTakesOverAndTheOptionGoesOff) {

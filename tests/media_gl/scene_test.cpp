@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "../media/startfixture.h"
 #include "glfixture.h"
 
 namespace zf::testgl {
@@ -14,33 +15,16 @@ namespace {
 
 ::testing::Environment* const xvfb = ::testing::AddGlobalTestEnvironment(new XvfbEnvironment);
 
-class GLStart : public ::testing::Test {
+class GLStart : public testimg::StartFixture {
 protected:
-    void SetUp() override {
-        ResX = 640;
-        ResY = 480;
-        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0);
-        ConfigDir = dir.str();
-        StartLog();
-        Config = std::make_unique<TXMLConfig>();
-    }
+    void SetUp() override { Start(640, 480); }
     void TearDown() override {
-        if (Blitter) Blitter->FreeGraphic(Screen);
-        Screen = nullptr;
-        FreeCurrentBlitter();
+        StartFixture::TearDown();
         HasGLSL = false;
         ShaderProgram = 0;
-        SDL_Quit();
-        Config.reset();
-        LogFile.clear();
         unsetenv("ZF_GL_FORCE_POT");
         unsetenv("ZF_GL_NO_GLSL");
     }
-    std::string LogText() {
-        std::ifstream in(LogFile, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-    testimg::TempDir dir;
 };
 
 TEST_F(GLStart, OpenGLStartsAndLogsItsTexturesAndShaders) {
