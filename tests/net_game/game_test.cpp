@@ -43,12 +43,7 @@ TGameSetup TwoPlayers(TNetMode mode) {
         const bool mine = (mode == nmServer) == (i == 0);
         e.Kind = mine ? pkNetLocal : pkNetRemote;
         e.Name = i == 0 ? "Host" : "Guest";
-        e.Keys.Up = SDLK_UP;
-        e.Keys.Down = SDLK_DOWN;
-        e.Keys.Right = SDLK_RIGHT;
-        e.Keys.Left = SDLK_LEFT;
-        e.Keys.Change = SDLK_RSHIFT;
-        e.Keys.Fire = SDLK_RCTRL;
+        nettest::ArrowKeys(e.Keys);
     }
     return s;
 }

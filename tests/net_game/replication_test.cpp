@@ -42,14 +42,27 @@ TGameSetup NetSetup(TNetMode mode, uint8_t localPlayer) {
         e.Color = static_cast<uint8_t>(i);
         e.Kind = i == localPlayer ? pkNetLocal : pkNetRemote;
         e.Name = "P" + std::to_string(i + 1);
-        e.Keys.Up = SDLK_UP;
-        e.Keys.Down = SDLK_DOWN;
-        e.Keys.Right = SDLK_RIGHT;
-        e.Keys.Left = SDLK_LEFT;
-        e.Keys.Change = SDLK_RSHIFT;
-        e.Keys.Fire = SDLK_RCTRL;
+        nettest::ArrowKeys(e.Keys);
     }
     return s;
+}
+
+// The game's own connection listening on the loopback with client connected
+// to it as player 1; accepted is the host's end of that connection.
+void ConnectLoopback(TLTcp& client, TLSocket*& accepted) {
+    NetConnection = std::make_unique<TLTcp>();
+    NetConnection->SetSocketClass<TZorbinSocket>();
+    InstallGameNetwork();
+    ASSERT_TRUE(NetConnection->Listen(0, "127.0.0.1"));
+    NetConnection->OnAccept = [&accepted](TLSocket* s) { accepted = s; };
+    ASSERT_TRUE(client.Connect("127.0.0.1", NetConnection->Sockets()[0]->LocalPort()));
+    for (int i = 0; i < 2000 && !(accepted && client.Connected()); ++i) {
+        NetConnection->Timeout = 1;
+        NetConnection->CallAction();
+        client.CallAction();
+    }
+    ASSERT_TRUE(accepted && client.Connected());
+    SetConnectionPlayer(accepted, 1);
 }
 
 // A network game started on level 1 whose connections are two stand-in
@@ -370,22 +383,9 @@ TEST_F(GameNetTest, ClientEndsAFrameAtATruncatedRecordAndRaisesOnNonsense) {
 // Over a real loopback connection: the host's first frame is the full state
 // with flag 1, then only what changed, and nothing when nothing did.
 TEST(GameNetLoopback, FullStateFirstThenOnlyTheChanges) {
-    NetConnection = std::make_unique<TLTcp>();
-    NetConnection->SetSocketClass<TZorbinSocket>();
-    InstallGameNetwork();
-    ASSERT_TRUE(NetConnection->Listen(0, "127.0.0.1"));
-    const uint16_t port = NetConnection->Sockets()[0]->LocalPort();
     TLTcp client;
     TLSocket* accepted = nullptr;
-    NetConnection->OnAccept = [&](TLSocket* s) { accepted = s; };
-    ASSERT_TRUE(client.Connect("127.0.0.1", port));
-    for (int i = 0; i < 2000 && !(accepted && client.Connected()); ++i) {
-        NetConnection->Timeout = 1;
-        NetConnection->CallAction();
-        client.CallAction();
-    }
-    ASSERT_TRUE(accepted && client.Connected());
-    SetConnectionPlayer(accepted, 1);
+    ASSERT_NO_FATAL_FAILURE(ConnectLoopback(client, accepted));
 
     auto game = std::make_unique<TMainWindow>();
     ASSERT_TRUE(game->StartGame(nettest::Level1(), NetSetup(nmServer, 0)));
@@ -502,21 +502,9 @@ namespace {
 // at the front and leaves before anything queued later; the ping table names
 // every player with its last report.
 TEST(GameNetLoopback, ASocketThatTakesPartOfAFrameGetsTheRestFirst) {
-    NetConnection = std::make_unique<TLTcp>();
-    NetConnection->SetSocketClass<TZorbinSocket>();
-    InstallGameNetwork();
-    ASSERT_TRUE(NetConnection->Listen(0, "127.0.0.1"));
     TLTcp client;
     TLSocket* accepted = nullptr;
-    NetConnection->OnAccept = [&](TLSocket* s) { accepted = s; };
-    ASSERT_TRUE(client.Connect("127.0.0.1", NetConnection->Sockets()[0]->LocalPort()));
-    for (int i = 0; i < 2000 && !(accepted && client.Connected()); ++i) {
-        NetConnection->Timeout = 1;
-        NetConnection->CallAction();
-        client.CallAction();
-    }
-    ASSERT_TRUE(accepted && client.Connected());
-    SetConnectionPlayer(accepted, 1);
+    ASSERT_NO_FATAL_FAILURE(ConnectLoopback(client, accepted));
     auto game = std::make_unique<TMainWindow>();
     ASSERT_TRUE(game->StartGame(nettest::Level1(), NetSetup(nmServer, 0)));
     auto* net = dynamic_cast<TGameNet*>(game->Network());

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "tools/playgame/playrig.h"
+#include "world/gamesetup.h"
 
 namespace zf::nettest {
 
@@ -61,5 +62,15 @@ inline std::string Hex(const std::string& bytes) {
 }
 
 inline std::string Level1() { return std::string(ZF_GAME_DIR) + "/level1.xml"; }
+
+// The arrow keys to move, right Shift to change weapon and right Ctrl to fire.
+inline void ArrowKeys(TPlayerKeys& keys) {
+    keys.Up = SDLK_UP;
+    keys.Down = SDLK_DOWN;
+    keys.Right = SDLK_RIGHT;
+    keys.Left = SDLK_LEFT;
+    keys.Change = SDLK_RSHIFT;
+    keys.Fire = SDLK_RCTRL;
+}
 
 }  // namespace zf::nettest
