@@ -49,6 +49,13 @@ struct RawPeer {
             if (m.Type == type && m.Text == text) return true;
         return false;
     }
+    // Listens on the loopback: port is where, conn the connection accepted last.
+    void Listen(uint16_t& port, TLSocket*& conn) {
+        ASSERT_TRUE(Tcp.Listen(0, "127.0.0.1"));
+        port = 0;
+        for (TLSocket* s : Tcp.Sockets()) port = s->LocalPort();
+        Tcp.OnAccept = [&conn](TLSocket* s) { conn = s; };
+    }
 };
 
 // The menu screens' run tree with the lobby's own pictures and three levels.

@@ -311,11 +311,9 @@ TEST_F(LobbyTest, TheHostTurnsAwayWhatAPeerMustNotDo) {
 // A client lobby facing a host that is only a socket of the test.
 TEST_F(LobbyTest, AClientFramesTheHostsStreamAndKeepsTheGamesBytes) {
     RawPeer fake;
-    ASSERT_TRUE(fake.Tcp.Listen(0, "127.0.0.1"));
     uint16_t port = 0;
-    for (TLSocket* s : fake.Tcp.Sockets()) port = s->LocalPort();
     TLSocket* conn = nullptr;
-    fake.Tcp.OnAccept = [&](TLSocket* s) { conn = s; };
+    ASSERT_NO_FATAL_FAILURE(fake.Listen(port, conn));
 
     ClientLobby rita("Rita", port);
     ASSERT_TRUE(PumpUntil([&] { return conn && fake.Got.size() >= 2; }, {}, {&fake.Tcp}));
@@ -346,11 +344,9 @@ TEST_F(LobbyTest, AClientFramesTheHostsStreamAndKeepsTheGamesBytes) {
 
 TEST_F(LobbyTest, AClientEndsOnMessagesOnlyAClientSends) {
     RawPeer fake;
-    ASSERT_TRUE(fake.Tcp.Listen(0, "127.0.0.1"));
     uint16_t port = 0;
-    for (TLSocket* s : fake.Tcp.Sockets()) port = s->LocalPort();
     TLSocket* conn = nullptr;
-    fake.Tcp.OnAccept = [&](TLSocket* s) { conn = s; };
+    ASSERT_NO_FATAL_FAILURE(fake.Listen(port, conn));
     ClientLobby rita("Rita", port);
     ASSERT_TRUE(PumpUntil([&] { return conn != nullptr; }, {}, {&fake.Tcp}));
     fake.Send(lmFragLimit, "x9", conn);  // not a number: ignored
