@@ -260,31 +260,24 @@ TGameObjectList* CollisionsOf(const TBullet* bullet, bool beam) {
     if (beam) {
         const SDL_Rect& p = bullet->PrevRect;
         const SDL_Rect& h = bullet->HitRect;
+        // One axis of the box swept from the last place to this one, cut to 0..limit.
+        auto sweep = [](int prev, int prevLen, int now, int nowLen, int limit, int& start, int& len) {
+            if (prev < now) {
+                start = prev;
+                len = now - prev + nowLen;
+            } else {
+                start = now;
+                len = prev - now + prevLen;
+            }
+            if (start < 0) {
+                len += start;
+                start = 0;
+            }
+            if (start + len > limit) len = limit - start;
+        };
         int x, w, y, hh;
-        if (p.x < h.x) {
-            x = p.x;
-            w = h.x - p.x + h.w;
-        } else {
-            x = h.x;
-            w = p.x - h.x + p.w;
-        }
-        if (p.y < h.y) {
-            y = p.y;
-            hh = h.y - p.y + h.h;
-        } else {
-            y = h.y;
-            hh = p.y - h.y + p.h;
-        }
-        if (x < 0) {
-            w += x;
-            x = 0;
-        }
-        if (y < 0) {
-            hh += y;
-            y = 0;
-        }
-        if (x + w > ArenaWidth()) w = ArenaWidth() - x;
-        if (y + hh > ArenaHeight()) hh = ArenaHeight() - y;
+        sweep(p.x, p.w, h.x, h.w, ArenaWidth(), x, w);
+        sweep(p.y, p.h, h.y, h.h, ArenaHeight(), y, hh);
         swept.x = static_cast<Sint16>(x);
         swept.y = static_cast<Sint16>(y);
         swept.w = static_cast<Uint16>(std::max(w, 0));
