@@ -8,30 +8,14 @@
 #include <filesystem>
 #include <string>
 
-#include "tools/playgame/playrig.h"
+#include "../world_game/rigenv.h"
 #include "world/gamesetup.h"
 
 namespace zf::nettest {
 
-class RigEnvironment : public ::testing::Environment {
+class RigEnvironment : public testrig::RigEnvironment {
 public:
-    void SetUp() override {
-        char dir[] = "/tmp/zf_net_game_XXXXXX";
-        ASSERT_NE(mkdtemp(dir), nullptr);
-        dir_ = dir;
-        playrig::TRigOptions o;
-        o.GameDir = ZF_GAME_DIR;
-        o.ConfigDir = dir_;
-        ASSERT_TRUE(playrig::StartRig(o));
-    }
-    void TearDown() override {
-        playrig::StopRig();
-        std::error_code ignored;
-        std::filesystem::remove_all(dir_, ignored);
-    }
-
-private:
-    std::string dir_;
+    RigEnvironment() : testrig::RigEnvironment("/tmp/zf_net_game_XXXXXX") {}
 };
 
 // "03 00 00 00 01 85" -> the bytes.

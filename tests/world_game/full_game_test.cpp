@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "shell/random.h"
+#include "rigenv.h"
 #include "tools/playgame/playrig.h"
 #include "world/clock.h"
 #include "world/mainwindow.h"
@@ -22,23 +23,8 @@ constexpr uint16_t kFragLimit = 5;
 // Game time after which a game that has not ended counts as stuck.
 constexpr uint32_t kMaxGameMs = 20 * 60 * 1000;
 
-class RigEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        // Headless whatever the test runner passes on.
-        setenv("SDL_VIDEODRIVER", "dummy", 0);
-        setenv("SDL_AUDIODRIVER", "dummy", 0);
-        char dir[] = "/tmp/zf_world_game_XXXXXX";
-        ASSERT_NE(mkdtemp(dir), nullptr);
-        playrig::TRigOptions o;
-        o.GameDir = ZF_GAME_DIR;
-        o.ConfigDir = dir;
-        ASSERT_TRUE(playrig::StartRig(o));
-    }
-    void TearDown() override { playrig::StopRig(); }
-};
-
-const auto* const rig = ::testing::AddGlobalTestEnvironment(new RigEnvironment);
+const auto* const rig =
+    ::testing::AddGlobalTestEnvironment(new testrig::RigEnvironment("/tmp/zf_world_game_XXXXXX"));
 
 struct Outcome {
     std::vector<uint16_t> scores;
