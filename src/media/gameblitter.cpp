@@ -72,10 +72,7 @@ SDL_Surface* ScaleToScreen(SDL_Surface* work) {
 // ---------------------------------------------------------------- 2-D blitter
 
 TLGraphic* TLMyBlitterSDL::CreateGraphic(int32_t w, int32_t h, uint8_t bpp) {
-    SDL_Surface* tmp = SDL_CreateRGBSurface(Flags & SDL_HWSURFACE, w, h, bpp, 0, 0, 0, 0);
-    if (!tmp) return nullptr;
-    SDL_Surface* s = SDL_DisplayFormatAlpha(tmp);
-    SDL_FreeSurface(tmp);
+    SDL_Surface* s = NewAlphaSurface(Flags, w, h, bpp);
     if (!s) return nullptr;
     SDL_FillRect(s, nullptr, ColorKey);
     SDL_SetColorKey(s, SDL_SRCCOLORKEY | SDL_RLEACCEL, ColorKey);
@@ -84,10 +81,7 @@ TLGraphic* TLMyBlitterSDL::CreateGraphic(int32_t w, int32_t h, uint8_t bpp) {
 
 TLGraphic* TLMyBlitterSDL::LoadGraphic(const std::string& fileName) {
     SDL_Surface* image = LoadImageOrDie(fileName);
-    SDL_Surface* tmp = SDL_CreateRGBSurface(Flags & SDL_HWSURFACE, image->w, image->h,
-                                            image->format->BitsPerPixel, 0, 0, 0, 0);
-    SDL_Surface* work = tmp ? SDL_DisplayFormatAlpha(tmp) : nullptr;
-    if (tmp) SDL_FreeSurface(tmp);
+    SDL_Surface* work = NewAlphaSurface(Flags, image->w, image->h, image->format->BitsPerPixel);
     if (!work) {
         SDL_FreeSurface(image);
         FatalError("ERROR: Cannot load image " + fileName + ": " + SDL_GetError());

@@ -114,10 +114,7 @@ TLGraphic* TLBlitterGL::GraphicFromSurface(SDL_Surface* surface) {
 }
 
 TLGraphic* TLBlitterGL::CreateGraphic(int32_t w, int32_t h, uint8_t bpp) {
-    SDL_Surface* tmp = SDL_CreateRGBSurface(Flags & SDL_HWSURFACE, w, h, bpp, 0, 0, 0, 0);
-    if (!tmp) return nullptr;
-    SDL_Surface* s = SDL_DisplayFormatAlpha(tmp);
-    SDL_FreeSurface(tmp);
+    SDL_Surface* s = NewAlphaSurface(Flags, w, h, bpp);
     if (!s) return nullptr;
     SDL_FillRect(s, nullptr, 0);  // transparent black
     TLGraphic* g = GraphicFromSurface(s);

@@ -59,6 +59,14 @@ void SurfacePutPixel(SDL_Surface* s, int32_t x, int32_t y, uint32_t pixel) {
     }
 }
 
+SDL_Surface* NewAlphaSurface(uint32_t flags, int32_t w, int32_t h, int32_t bpp) {
+    SDL_Surface* tmp = SDL_CreateRGBSurface(flags & SDL_HWSURFACE, w, h, bpp, 0, 0, 0, 0);
+    if (!tmp) return nullptr;
+    SDL_Surface* s = SDL_DisplayFormatAlpha(tmp);
+    SDL_FreeSurface(tmp);
+    return s;
+}
+
 TLBlitterSDL::TLBlitterSDL(TLGraphic*& screen, int32_t w, int32_t h, int32_t bpp, uint32_t flags) {
     EnsureTTF();
     screen = SetVideoMode(w, h, bpp, flags);

@@ -43,6 +43,10 @@ public:
 uint32_t SurfaceGetPixel(SDL_Surface* s, int32_t x, int32_t y);
 void SurfacePutPixel(SDL_Surface* s, int32_t x, int32_t y, uint32_t pixel);
 
+// A new surface of w x h in the screen's format with an alpha channel, made
+// with the hardware bit of the video flags; null when SDL cannot make it.
+SDL_Surface* NewAlphaSurface(uint32_t flags, int32_t w, int32_t h, int32_t bpp);
+
 // The value handed to TTF_SetFontStyle: the bitwise OR of the member numbers.
 int TTFStyleOf(TLFontStyle style);
 
