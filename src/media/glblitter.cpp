@@ -42,6 +42,15 @@ bool HasExtension(const char* name) {
 
 TLGLTexture* TextureOf(TLGraphic* g) { return g ? static_cast<TLGLTexture*>(g->Data) : nullptr; }
 
+// A decoded image in the screen's format with alpha; the image itself is freed.
+// Null for a null image or a failed conversion.
+SDL_Surface* DisplayAlphaOf(SDL_Surface* image) {
+    if (!image) return nullptr;
+    SDL_Surface* s = SDL_DisplayFormatAlpha(image);
+    SDL_FreeSurface(image);
+    return s;
+}
+
 }  // namespace
 
 bool GLForcePowerOfTwo() { return EnvSwitch("ZF_GL_FORCE_POT"); }
@@ -126,11 +135,7 @@ TLGraphic* TLBlitterGL::CreateGraphic(int32_t w, int32_t h, uint8_t bpp) {
 
 TLGraphic* TLBlitterGL::LoadGraphic(const std::string& fileName) {
     if (!FileExists(fileName)) return nullptr;
-    SDL_Surface* image = IMG_Load(fileName.c_str());
-    if (!image) return nullptr;
-    SDL_Surface* s = SDL_DisplayFormatAlpha(image);
-    SDL_FreeSurface(image);
-    return GraphicFromSurface(s);
+    return GraphicFromSurface(DisplayAlphaOf(IMG_Load(fileName.c_str())));
 }
 
 TLGraphic* TLBlitterGL::MakeSurface(void* data, int32_t kind) {
@@ -146,11 +151,7 @@ uint32_t TLBlitterGL::GetPixel(TLGraphic*, uint16_t, uint16_t) { return 0; }
 TLGraphic* TLBlitterGL::LoadGraphicFromMemory(const void* data, int32_t size) {
     // Uploaded as a texture, so that it can be drawn like any other graphic.
     if (!data || size <= 0) return nullptr;
-    SDL_Surface* image = IMG_Load_RW(SDL_RWFromConstMem(data, size), 1);
-    if (!image) return nullptr;
-    SDL_Surface* s = SDL_DisplayFormatAlpha(image);
-    SDL_FreeSurface(image);
-    return GraphicFromSurface(s);
+    return GraphicFromSurface(DisplayAlphaOf(IMG_Load_RW(SDL_RWFromConstMem(data, size), 1)));
 }
 
 uint32_t TLBlitterGL::MapColor(TLGraphic*, uint8_t, uint8_t, uint8_t, uint8_t) { return 0; }
