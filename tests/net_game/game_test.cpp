@@ -33,19 +33,7 @@ namespace {
 constexpr uint32_t kGameLimitMs = 20000;  // a game that runs longer counts as stuck
 
 TGameSetup TwoPlayers(TNetMode mode) {
-    TGameSetup s;
-    s.NetMode = mode;
-    s.FragLimit = 50;
-    s.PlayerCount = 2;
-    for (int i = 0; i < 2; ++i) {
-        TPlayerSetup& e = s.Players[static_cast<size_t>(i)];
-        e.Color = static_cast<uint8_t>(i);
-        const bool mine = (mode == nmServer) == (i == 0);
-        e.Kind = mine ? pkNetLocal : pkNetRemote;
-        e.Name = i == 0 ? "Host" : "Guest";
-        nettest::ArrowKeys(e.Keys);
-    }
-    return s;
+    return nettest::NetPlayers(mode, 50, {"Host", "Guest"}, mode == nmServer ? 0 : 1);
 }
 
 void PushKey(SDLKey key, bool down) {

@@ -33,18 +33,7 @@ std::string Input(uint8_t player, uint8_t action, bool pressed) {
 std::string Frame(const std::string& records) { return EncodeLength(records, 0); }
 
 TGameSetup NetSetup(TNetMode mode, uint8_t localPlayer) {
-    TGameSetup s;
-    s.NetMode = mode;
-    s.FragLimit = 10;
-    s.PlayerCount = 3;
-    for (int i = 0; i < 3; ++i) {
-        TPlayerSetup& e = s.Players[static_cast<size_t>(i)];
-        e.Color = static_cast<uint8_t>(i);
-        e.Kind = i == localPlayer ? pkNetLocal : pkNetRemote;
-        e.Name = "P" + std::to_string(i + 1);
-        nettest::ArrowKeys(e.Keys);
-    }
-    return s;
+    return nettest::NetPlayers(mode, 10, {"P1", "P2", "P3"}, localPlayer);
 }
 
 // The game's own connection listening on the loopback with client connected

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "../world_game/rigenv.h"
 #include "world/gamesetup.h"
@@ -55,6 +56,23 @@ inline void ArrowKeys(TPlayerKeys& keys) {
     keys.Left = SDLK_LEFT;
     keys.Change = SDLK_RSHIFT;
     keys.Fire = SDLK_RCTRL;
+}
+
+// A network game of the named players in colours 0, 1, ..., all on the arrow
+// keys; player local plays on this machine, the others come over the network.
+inline TGameSetup NetPlayers(TNetMode mode, uint16_t fragLimit, const std::vector<std::string>& names, int local) {
+    TGameSetup s;
+    s.NetMode = mode;
+    s.FragLimit = fragLimit;
+    s.PlayerCount = static_cast<uint8_t>(names.size());
+    for (size_t i = 0; i < names.size(); ++i) {
+        TPlayerSetup& e = s.Players[i];
+        e.Color = static_cast<uint8_t>(i);
+        e.Kind = static_cast<int>(i) == local ? pkNetLocal : pkNetRemote;
+        e.Name = names[i];
+        ArrowKeys(e.Keys);
+    }
+    return s;
 }
 
 }  // namespace zf::nettest
