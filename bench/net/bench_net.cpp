@@ -95,20 +95,16 @@ BENCHMARK(BM_ClientApplyFrame)->UseManualTime()->Iterations(2000);
 }  // namespace zf
 
 int main(int argc, char** argv) {
-    char dir[] = "/tmp/zf_bench_net_XXXXXX";
-    if (!mkdtemp(dir)) return 1;
+    std::string dir = "/tmp/zf_bench_net_XXXXXX";
     zf::playrig::TRigOptions o;
     o.GameDir = ZF_GAME_DIR;
-    o.ConfigDir = dir;
-    if (!zf::playrig::StartRig(o)) return 1;
+    if (!zf::playrig::StartTempRig(dir, o)) return 1;
     zf::NetConnection = std::make_unique<zf::TLTcp>();
     zf::InstallGameNetwork();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     zf::NetConnection.reset();
-    zf::playrig::StopRig();
-    std::error_code ignored;
-    std::filesystem::remove_all(dir, ignored);
+    zf::playrig::StopTempRig(dir);
     return 0;
 }

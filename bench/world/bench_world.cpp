@@ -122,12 +122,10 @@ int main(int argc, char** argv) {
     using namespace zf;
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
-    char dir[] = "/tmp/zf_bench_world_XXXXXX";
-    if (!mkdtemp(dir)) return 1;
+    std::string dir = "/tmp/zf_bench_world_XXXXXX";
     playrig::TRigOptions o;
     o.GameDir = ZF_GAME_DIR;
-    o.ConfigDir = dir;
-    if (!playrig::StartRig(o)) return 1;
+    if (!playrig::StartTempRig(dir, o)) return 1;
     SetGameTickSource([] { return fakeTicks; });
     SetWorldDelay([](uint32_t ms) { fakeTicks += ms; });
     benchmark::Initialize(&argc, argv);
@@ -135,6 +133,6 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     SetWorldDelay({});
     SetGameTickSource({});
-    playrig::StopRig();
+    playrig::StopTempRig(dir);
     return 0;
 }

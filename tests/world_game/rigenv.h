@@ -4,9 +4,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include <filesystem>
 #include <string>
-#include <system_error>
 
 #include "tools/playgame/playrig.h"
 
@@ -26,11 +24,7 @@ public:
         o.ConfigDir = dir_;
         ASSERT_TRUE(playrig::StartRig(o));
     }
-    void TearDown() override {
-        playrig::StopRig();
-        std::error_code ignored;
-        std::filesystem::remove_all(dir_, ignored);
-    }
+    void TearDown() override { playrig::StopTempRig(dir_); }
 
 private:
     std::string dir_;

@@ -4,9 +4,13 @@
 // full games and the benchmarks use it. One start per process.
 #include <SDL/SDL.h>
 
+#include <stdlib.h>
+
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "app/program.h"
@@ -60,6 +64,20 @@ inline bool StartRig(const TRigOptions& o) {
 inline void StopRig() {
     Shutdown(false);
     EndOfRun();
+}
+
+// StartRig on a configuration folder of its own: dir, a template for mkdtemp
+// ending in XXXXXX, becomes the fresh folder's name. StopTempRig removes it.
+inline bool StartTempRig(std::string& dir, TRigOptions o) {
+    if (!mkdtemp(dir.data())) return false;
+    o.ConfigDir = dir;
+    return StartRig(o);
+}
+
+inline void StopTempRig(const std::string& dir) {
+    StopRig();
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
 }
 
 // A set-up of `people` persons (keys from the settings, players 1 to 3) and
