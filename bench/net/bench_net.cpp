@@ -17,6 +17,7 @@
 #include "net/netconnection.h"
 #include "net/transport.h"
 #include "shell/random.h"
+#include "bench/manualtime.h"
 #include "tools/playgame/playrig.h"
 #include "world/doodad.h"
 #include "world/mainwindow.h"
@@ -24,8 +25,6 @@
 
 namespace zf {
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 std::unique_ptr<TMainWindow> MakeGame(TNetMode mode) {
     RandSeed(7);
@@ -58,15 +57,10 @@ void BM_HostChangeFrame(benchmark::State& state) {
     net->SendBuffers.assign(1, {std::string(), &socket});
     double total = 0;
     for (auto _ : state) {
-        auto t0 = Clock::now();
-        net->QueueAndSend(0, ChangeFrame(*game));
-        auto t1 = Clock::now();
+        total += benchtime::TimeOnce(state, [&] { net->QueueAndSend(0, ChangeFrame(*game)); });
         net->SendBuffers[0].Data.clear();
-        const double s = std::chrono::duration<double>(t1 - t0).count();
-        total += s;
-        state.SetIterationTime(s);
     }
-    state.counters["frame_per_55ms"] = total / static_cast<double>(state.iterations()) / 0.055;
+    state.counters["frame_per_55ms"] = benchtime::PerStep(total, state);
 }
 BENCHMARK(BM_HostChangeFrame)->UseManualTime()->Iterations(2000);
 
@@ -80,14 +74,9 @@ void BM_ClientApplyFrame(benchmark::State& state) {
     const std::string frame = ChangeFrame(*game);
     double total = 0;
     for (auto _ : state) {
-        auto t0 = Clock::now();
-        net->ClientReceive(frame, &socket);
-        auto t1 = Clock::now();
-        const double s = std::chrono::duration<double>(t1 - t0).count();
-        total += s;
-        state.SetIterationTime(s);
+        total += benchtime::TimeOnce(state, [&] { net->ClientReceive(frame, &socket); });
     }
-    state.counters["apply_per_55ms"] = total / static_cast<double>(state.iterations()) / 0.055;
+    state.counters["apply_per_55ms"] = benchtime::PerStep(total, state);
 }
 BENCHMARK(BM_ClientApplyFrame)->UseManualTime()->Iterations(2000);
 

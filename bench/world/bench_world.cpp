@@ -14,6 +14,7 @@
 #include <string>
 
 #include "shell/random.h"
+#include "bench/manualtime.h"
 #include "tools/playgame/playrig.h"
 #include "world/aiplayer.h"
 #include "world/clock.h"
@@ -84,14 +85,9 @@ void BM_WorldStep(benchmark::State& state) {
     double total = 0;
     for (auto _ : state) {
         Refill(*game);
-        auto t0 = Clock::now();
-        Step(*game);
-        auto t1 = Clock::now();
-        const double s = std::chrono::duration<double>(t1 - t0).count();
-        total += s;
-        state.SetIterationTime(s);
+        total += benchtime::TimeOnce(state, [&] { Step(*game); });
     }
-    state.counters["step_per_55ms"] = total / static_cast<double>(state.iterations()) / 0.055;
+    state.counters["step_per_55ms"] = benchtime::PerStep(total, state);
 }
 BENCHMARK(BM_WorldStep)->UseManualTime()->Iterations(3000);
 
