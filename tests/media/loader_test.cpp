@@ -69,10 +69,7 @@ protected:
         DataConfig.reset();
         LogFile.clear();
     }
-    std::string LogText() {
-        std::ifstream in(LogFile, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
+    std::string LogText() { return testimg::ReadText(LogFile); }
     std::string Gfx(const std::string& rest) { return dir.str() + "gfx/" + rest; }
 
     testimg::TempDir dir;

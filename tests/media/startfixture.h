@@ -3,8 +3,6 @@
 // blitter it leaves behind goes again after each test.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 
@@ -33,10 +31,7 @@ protected:
         Config.reset();
         LogFile.clear();
     }
-    std::string LogText() {
-        std::ifstream in(LogFile, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
+    std::string LogText() { return ReadText(LogFile); }
     TempDir dir;
 };
 
