@@ -292,14 +292,18 @@ short TLConnection::WantedEvents(const TLSocket* socket) const {
 TLTcp::TLTcp() = default;
 TLTcp::~TLTcp() = default;
 
-bool TLTcp::Listen(uint16_t port, const std::string& address) {
+TLSocket* TLTcp::OpenStream(const std::string& address, uint16_t port, bool listener, sockaddr_in& a) {
     Disconnect(false);
-    sockaddr_in a{};
     if (!MakeAddress(address, port, a)) {
         FireError("Invalid address: " + address, nullptr);
-        return false;
+        return nullptr;
     }
-    TLSocket* s = NewSocket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0), true, true);
+    return NewSocket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0), true, listener);
+}
+
+bool TLTcp::Listen(uint16_t port, const std::string& address) {
+    sockaddr_in a{};
+    TLSocket* s = OpenStream(address, port, true, a);
     if (!s) return false;
     if (::bind(s->fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
         s->Bail("Error on bind", errno);
@@ -314,13 +318,8 @@ bool TLTcp::Listen(uint16_t port, const std::string& address) {
 }
 
 bool TLTcp::Connect(const std::string& address, uint16_t port) {
-    Disconnect(false);
     sockaddr_in a{};
-    if (!MakeAddress(address, port, a)) {
-        FireError("Invalid address: " + address, nullptr);
-        return false;
-    }
-    TLSocket* s = NewSocket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0), true, false);
+    TLSocket* s = OpenStream(address, port, false, a);
     if (!s) return false;
     s->peerAddress_ = AddressText(a);
     s->peerPort_ = port;

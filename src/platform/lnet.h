@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+struct sockaddr_in;
+
 namespace zf {
 
 class TLSocket;
@@ -225,6 +227,10 @@ protected:
 private:
     void AcceptAll(TLSocket* listener);
     void PeerGone(TLSocket* socket);
+    // The first steps of Listen and Connect: closes what was open, reads the
+    // address into a and makes the stream socket. Null when that failed (the
+    // error handler has been told).
+    TLSocket* OpenStream(const std::string& address, uint16_t port, bool listener, sockaddr_in& a);
 };
 
 // A UDP connection: one datagram socket.
