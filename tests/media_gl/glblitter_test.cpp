@@ -201,7 +201,9 @@ TEST_P(GLBackend, DrawColoredRecoloursTheReddishPartsInEveryIndex) {
     blitter->FillRect(Screen, nullptr, 0);
     TLRect at = MakeRect(4, 7, 6, 1);
     blitter->DrawColored(sprite, Screen, nullptr, &at, 0);
-    if (HasGLSL) EXPECT_TRUE(Near(Pixel(4, 7), Row[0].c)) << Show(Pixel(4, 7));
+    if (HasGLSL) {
+        EXPECT_TRUE(Near(Pixel(4, 7), Row[0].c)) << Show(Pixel(4, 7));
+    }
     GLfloat c[4];
     glGetFloatv(GL_CURRENT_COLOR, c);
     EXPECT_FLOAT_EQ(c[0] + c[1] + c[2] + c[3], 4.0f);

@@ -580,7 +580,7 @@ void Lamp(Image& img, int frame) {
     // a caged work lamp hanging from the ceiling; its light lies on the floor
     // (baked into the background), the bulb itself flickers
     static const double kLevel[9] = {0, 1.0, 1.0, 0.93, 1.0, 0.97, 1.0, 0.45, 0.9};
-    double w = img.W(), h = img.H(), l = kLevel[frame], c = w / 2;
+    double w = img.W(), l = kLevel[frame], c = w / 2;
     img.Draw([&](cairo_t* cr) {
         Ellipse(cr, c, c, 15, 15);
         FillLit(cr, Hex(0x4a555c), 0, 0, 0, 0, 1.4, 0.5);
