@@ -112,14 +112,8 @@ TLWaitForm::TLWaitForm() {
     PlayersLabel = new TLLabel(list);
 
     auto click = [this](uint8_t id) { ButtonClick(id); };
-    PlayButton = new TLBitButton(1, click, ButtonsFolder() + "play/", list);
-    PlayButton->HoverMode = true;
-    PlayButton->LoopFrame = 4;
-    PlayButton->StepMs = 100;
-    PlayButton->CaptionDY = ScaleY(10);
-    CancelButton = new TLBitButton(2, click, ButtonsFolder() + "cancel/", list);
-    CancelButton->HoverMode = true;
-    CancelButton->CaptionDY = ScaleY(50);
+    PlayButton = MakePlayButton(click, list);
+    CancelButton = MakeCancelButton(click, list);
     KickButton = new TLBitButton(3, click, ButtonsFolder() + "kick/", list);
     KickButton->HoverMode = true;
     KickButton->LoopFrame = 4;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 #include "platform/osfiles.h"
 #include "platform/xmlconfig.h"
@@ -67,6 +68,22 @@ uint16_t FragLimitFromText(const std::string& text) {
     return uint16_t(std::clamp<int32_t>(DigitsValue(text), 1, 65535));
 }
 
+TLBitButton* MakePlayButton(TLWidgetEvent onClick, TLWidGetList* list) {
+    auto* b = new TLBitButton(1, std::move(onClick), ButtonsFolder() + "play/", list);
+    b->HoverMode = true;
+    b->LoopFrame = 4;
+    b->StepMs = 100;
+    b->CaptionDY = ScaleY(10);
+    return b;
+}
+
+TLBitButton* MakeCancelButton(TLWidgetEvent onClick, TLWidGetList* list) {
+    auto* b = new TLBitButton(2, std::move(onClick), ButtonsFolder() + "cancel/", list);
+    b->HoverMode = true;
+    b->CaptionDY = ScaleY(50);
+    return b;
+}
+
 TLNewGameForm::TLNewGameForm() {
     TLWidGetList* list = Widgets.get();
     FragsLabel = new TLLabel(list);
@@ -77,15 +94,8 @@ TLNewGameForm::TLNewGameForm() {
     FragsEdit = new TLEdit([this](uint8_t id) { FragsEnter(id); }, list, 50);
 
     auto click = [this](uint8_t id) { ButtonClick(id); };
-    PlayButton = new TLBitButton(1, click, ButtonsFolder() + "play/", list);
-    PlayButton->HoverMode = true;
-    PlayButton->LoopFrame = 4;
-    PlayButton->StepMs = 100;
-    PlayButton->CaptionDY = ScaleY(10);
-    CancelButton = new TLBitButton(2, click, ButtonsFolder() + "cancel/", list);
-    CancelButton->HoverMode = true;
-    CancelButton->CaptionDX = 0;
-    CancelButton->CaptionDY = ScaleY(50);
+    PlayButton = MakePlayButton(click, list);
+    CancelButton = MakeCancelButton(click, list);
 
     const std::string person = ButtonsFolder() + "iconai0.png";
     const std::string computer = ButtonsFolder() + "iconai1.png";

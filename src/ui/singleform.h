@@ -26,6 +26,11 @@ void LoadLevelList(TLTextList& list, std::vector<std::string>& files,
 // The frag limit for the text of the frag edit: 1..65535 whatever it holds.
 uint16_t FragLimitFromText(const std::string& text);
 
+// The Play plate (ID 1) and the Cancel plate (ID 2) that the single-player
+// set-up and the lobby share.
+TLBitButton* MakePlayButton(TLWidgetEvent onClick, TLWidGetList* list);
+TLBitButton* MakeCancelButton(TLWidgetEvent onClick, TLWidGetList* list);
+
 class TLNewGameForm : public TLBaseForm {
 public:
     TLNewGameForm();
