@@ -307,13 +307,16 @@ TEST_P(PlayTest, AnEveningFromTheSplashesToTheClosingSequence) {
               std::string::npos);
 
     // The maker's logo, then the title: a key skips each at once (each
-    // would stay for 5000 ms otherwise).
+    // would stay for 5000 ms otherwise). The bound leaves room for slow
+    // screenshots on a loaded machine; a splash that ignored the key would
+    // still be on the screen past it (it fades in for well over half a
+    // second before the photograph, and stays 5000 ms).
     std::string shot = ShotOfNew("splash-logo", "", 20s);
     Key("space");
-    EXPECT_LT(MillisUntilChange(shot, 6s), 2000) << "the key did not skip the logo";
+    EXPECT_LT(MillisUntilChange(shot, 8s), 3500) << "the key did not skip the logo";
     shot = ShotOfNew("splash-title", shot);
     Key("space");
-    EXPECT_LT(MillisUntilChange(shot, 6s), 2000) << "the key did not skip the title";
+    EXPECT_LT(MillisUntilChange(shot, 8s), 3500) << "the key did not skip the title";
     shot = ShotOfNew("main-menu", shot, 15s);
 
     // Single player: three players, the third a computer, the third level,
