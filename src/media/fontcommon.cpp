@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "media/fonttext.h"
 #include "media/sdlblitter.h"
 #include "platform/osfiles.h"
 
@@ -40,7 +41,7 @@ TLFont* OpenFontFile(const std::string& fileName, uint16_t size, TLColor color) 
 uint16_t FontTextWidth(TLFont* font, const std::string& text) {
     if (!font || !font->Handle || text.empty()) return 0;
     int w = 0, h = 0;
-    if (TTF_SizeUTF8(static_cast<TTF_Font*>(font->Handle), text.c_str(), &w, &h) != 0) return 0;
+    if (!FontCharactersSize(static_cast<TTF_Font*>(font->Handle), FontCharacters(text), w, h)) return 0;
     return uint16_t(std::clamp(w, 0, 65535));
 }
 
@@ -71,7 +72,7 @@ SDL_Surface* RenderTextSurface(TLFont* font, const std::string& text, TLColor co
     c.g = color.G;
     c.b = color.B;
     c.unused = color.A;
-    SDL_Surface* rendered = TTF_RenderUTF8_Blended(static_cast<TTF_Font*>(font->Handle), text.c_str(), c);
+    SDL_Surface* rendered = RenderFontCharacters(static_cast<TTF_Font*>(font->Handle), FontCharacters(text), c);
     if (!rendered) return nullptr;
     SDL_Surface* converted = SDL_GetVideoSurface() ? SDL_DisplayFormatAlpha(rendered) : nullptr;
     if (!converted) return rendered;  // no video mode: keep SDL_ttf's own 32-bit surface

@@ -10,6 +10,8 @@ namespace zf {
 void EnsureTTF();
 // Null for a missing file or one SDL_ttf cannot open.
 TLFont* OpenFontFile(const std::string& fileName, uint16_t size, TLColor color);
+// Texts are measured and drawn through fonttext.h: any bytes at all, never a
+// write outside the rendered surface.
 uint16_t FontTextWidth(TLFont* font, const std::string& text);
 uint16_t FontTextHeight(TLFont* font);
 void CloseFont(TLFont*& font);

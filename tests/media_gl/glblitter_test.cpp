@@ -156,6 +156,33 @@ TEST_P(GLBackend, TextsRenderAndEmptyTextsDrawNothing) {
     blitter->FreeFont(font);
 }
 
+// Marks that reach left past the start of their text (and bytes the font
+// library would have read as such marks) come out as textures of the measured
+// width, drawn where they belong.
+TEST_P(GLBackend, TextsWithLeadingMarksDrawInsideTheirTexture) {
+    TLFont* font = blitter->LoadFont("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", 30,
+                                     TLColor{255, 255, 255, 0});
+    ASSERT_NE(font, nullptr);
+    for (const char* text : {"5\xd2\x89", "A\xd2\x88", "5\xd2\xc9", "5\xf0\x90\x92\x89", "Zo\xe2\x83\x9d"}) {
+        TLGraphic* g = blitter->RenderText(font, text, font->Color);
+        ASSERT_NE(g, nullptr) << text;
+        EXPECT_EQ(g->Width, blitter->TextWidth(font, text)) << text;
+        blitter->FreeGraphic(g);
+        blitter->FillRect(Screen, nullptr, 0);
+        blitter->DrawText(font, 20, 20, text);
+        int lit = 0, litLeft = 0;
+        for (int y = 10; y < 80; ++y)
+            for (int x = 0; x < 120; ++x) {
+                const bool on = Pixel(x, y).r > 128;
+                lit += on;
+                litLeft += on && x < 20;
+            }
+        EXPECT_GT(lit, 20) << text;
+        EXPECT_EQ(litLeft, 0) << text;
+    }
+    blitter->FreeFont(font);
+}
+
 // The test row: what each pixel is, and whether each colouring form takes it
 // for reddish.
 struct RowPixel {
