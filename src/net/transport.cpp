@@ -184,17 +184,32 @@ void TGameNet::ClientReceive(const std::string& data, TLSocket* socket) {
 }
 
 void TGameNet::OnNetError(const std::string& text, TLSocket* socket) {
+    const int entry = EntryOf(socket);
     // A stranger that connected during the game and failed is no reason to
     // end it for the players.
-    if (socket && !socket->IsListener() && game_.IsHost() && EntryOf(socket) < 0)
+    if (socket && !socket->IsListener() && game_.IsHost() && entry < 0)
         return;
+    // A socket that failed is closed already and freed after this pass.
+    if (entry >= 0 && socket->State() == TLSocketState::Closed) ForgetConnection(entry);
     EndWith(text);
 }
 
 void TGameNet::OnNetDisconnect(TLSocket* socket) {
-    if (game_.IsHost() && EntryOf(socket) < 0) return;  // not one of the game's connections
+    const int entry = EntryOf(socket);
+    if (game_.IsHost() && entry < 0) return;  // not one of the game's connections
+    // The socket layer frees the socket at the end of this pass: its entry
+    // lets go of it now, so that nothing later in the loop turn sends on it.
+    if (entry >= 0) ForgetConnection(entry);
     if (!(game_.ScoreBoard && game_.ScoreBoard->LimitReached) && !game_.EndGame) game_.EndMessage = mr07;
     game_.EndGame = true;
+}
+
+void TGameNet::ForgetConnection(int entry) {
+    if (entry < 0 || entry >= static_cast<int>(SendBuffers.size())) return;
+    TSendEntry& e = SendBuffers[static_cast<size_t>(entry)];
+    e.Socket = nullptr;
+    e.Data.clear();  // nothing can go any more
+    ReceiveBuffers[static_cast<size_t>(entry)].clear();
 }
 
 void TGameNet::Shutdown(TNetMode mode) {

@@ -50,6 +50,9 @@ public:
     // The entry of a socket; -1 for a socket that has none (accepted after
     // the game started, or no socket at all).
     int EntryOf(const TLSocket* socket) const;
+    // A connection that is gone: its entry keeps no socket and no bytes, and
+    // nothing is sent or cut for it any more.
+    void ForgetConnection(int entry);
 
     // ---- content
     // The records of one frame from a client: the number of input and

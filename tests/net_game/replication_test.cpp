@@ -12,6 +12,7 @@
 #include "net/transport.h"
 #include "rig.h"
 #include "shell/texts.h"
+#include "world/clock.h"
 #include "world/doodad.h"
 #include "world/mainwindow.h"
 #include "world/player.h"
@@ -179,7 +180,8 @@ TEST_F(GameNetTest, ClientSendsItsKeyEventsAsOneFrameAtTheEndOfThePump) {
 }
 
 TEST_F(GameNetTest, ADepartingClientEndsTheGameWithLostConnectionUnlessItWasEnding) {
-    Start(nmServer, 0, 1);
+    // One connection per case: a connection that left has no entry any more.
+    Start(nmServer, 0, 4);
     TLSocket stranger;  // connected after the game started: no entry
     struct Case {
         const char* name;
@@ -189,8 +191,8 @@ TEST_F(GameNetTest, ADepartingClientEndsTheGameWithLostConnectionUnlessItWasEndi
         std::string message;
     } cases[] = {
         {"a player's client leaves", false, false, Socket(0), true, mr07},
-        {"after the frag limit", true, false, Socket(0), true, ""},
-        {"while the game ends anyway", false, true, Socket(0), true, "before"},
+        {"after the frag limit", true, false, Socket(1), true, ""},
+        {"while the game ends anyway", false, true, Socket(2), true, "before"},
         {"a stranger leaves", false, false, &stranger, false, ""},
     };
     for (const Case& c : cases) {
@@ -201,11 +203,13 @@ TEST_F(GameNetTest, ADepartingClientEndsTheGameWithLostConnectionUnlessItWasEndi
         net->OnNetDisconnect(c.socket);
         EXPECT_EQ(game->EndGame, c.ends);
         EXPECT_EQ(game->EndMessage, c.message);
+        EXPECT_EQ(net->EntryOf(c.socket), -1);
     }
     game->EndGame = false;
-    net->OnNetError("Error on recv 104: Connection reset by peer", Socket(0));
+    net->OnNetError("Error on recv 104: Connection reset by peer", Socket(3));
     EXPECT_TRUE(game->EndGame);
     EXPECT_EQ(game->EndMessage, "Error on recv 104: Connection reset by peer");
+    EXPECT_EQ(net->SendBuffers[3].Socket, nullptr);  // a failed socket is closed
 }
 
 TPlayerPacket AliveRecord(uint8_t id, int16_t x, uint8_t weapon) {
@@ -533,6 +537,61 @@ TEST(GameNetLoopback, ASocketThatTakesPartOfAFrameGetsTheRestFirst) {
     game.reset();
     NetConnection.reset();
     ClearConnectionPlayers();
+}
+
+}  // namespace
+}  // namespace zf
+
+namespace zf {
+namespace {
+
+// A client whose host leaves: the connection's entry lets go of the socket at
+// the disconnect event, so that the ping and the key presses that follow in
+// the same loop turn find no socket to send on (the socket layer frees it at
+// the end of the pass).
+TEST(GameNetLoopback, AHostThatLeavesLeavesTheClientsEntryWithoutItsSocket) {
+    TLTcp host;
+    TLSocket* accepted = nullptr;
+    host.OnAccept = [&accepted](TLSocket* s) { accepted = s; };
+    ASSERT_TRUE(host.Listen(0, "127.0.0.1"));
+    NetConnection = std::make_unique<TLTcp>();
+    NetConnection->SetSocketClass<TZorbinSocket>();
+    InstallGameNetwork();
+    ASSERT_TRUE(NetConnection->Connect("127.0.0.1", host.Sockets()[0]->LocalPort()));
+    for (int i = 0; i < 2000 && !(accepted && NetConnection->Connected()); ++i) {
+        NetConnection->Timeout = 1;
+        NetConnection->CallAction();
+        host.CallAction();
+    }
+    ASSERT_TRUE(accepted && NetConnection->Connected());
+
+    auto game = std::make_unique<TMainWindow>();
+    ASSERT_TRUE(game->StartGame(nettest::Level1(), NetSetup(nmClient, 1)));
+    auto* net = dynamic_cast<TGameNet*>(game->Network());
+    ASSERT_NE(net, nullptr);
+    net->PrepareBuffers();
+    game->EndGame = false;
+    ASSERT_EQ(net->SendBuffers.size(), 1u);
+
+    // The host goes while the client still has a key press to send.
+    game->SubmitInput(MakeCommand(0, 1, paFire, true));
+    host.Disconnect();
+    for (int i = 0; i < 2000 && !game->EndGame; ++i) net->Poll(1);
+    ASSERT_TRUE(game->EndGame);
+    EXPECT_EQ(game->EndMessage, mr07);
+    EXPECT_EQ(net->SendBuffers[0].Socket, nullptr);
+    EXPECT_TRUE(net->SendBuffers[0].Data.empty());
+
+    // What the rest of the loop turn does: the ping tick, the key press and
+    // the flush at the end of the pump.
+    net->PingTick(GameTicks());
+    game->SubmitInput(MakeCommand(0, 1, paFire, false));
+    game->SendInput(nullptr);
+    EXPECT_TRUE(net->SendBuffers[0].Data.empty());
+
+    game->NetShutdown(nmClient);
+    game.reset();
+    NetConnection.reset();
 }
 
 }  // namespace
