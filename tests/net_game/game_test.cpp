@@ -13,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -147,6 +148,13 @@ TFacts ReadFacts(const std::string& path) {
 
 // ------------------------------------------------------------- the client
 
+bool PickupWentAgain(const TFacts& facts) {
+    for (const auto& [key, v] : facts)
+        if (key.rfind("popup", 0) == 0 && key.size() > 4 && key.compare(key.size() - 4, 4, "Gone") == 0)
+            return true;
+    return false;
+}
+
 // Runs only as the second process of NetGame tests (it needs their host).
 TEST(NetGameChild, Client) {
     const char* port = getenv("ZF_NET_CHILD_PORT");
@@ -170,12 +178,15 @@ TEST(NetGameChild, Client) {
         TPlayer* me = game.Players[1];
         if (net.FramesReceived > 0) facts["frames"] = net.FramesReceived;
         if (game.Bullets->Count() > 0) facts["bullets"] = 1;
-        if (game.PopupCount() > 0) {
-            facts["popup"] = 1;
-            facts["popupId"] = game.Popups->Items(0)->Id;
-        } else if (facts.count("popup")) {
-            facts["popupGone"] = 1;
-        }
+        // Every pick-up seen, and those that went again: the host's own
+        // pick-ups may come and go beside the one its test puts down.
+        std::set<long> present;
+        for (int i = 0; i < game.PopupCount(); ++i) present.insert(game.Popups->Items(i)->Id);
+        for (long id : present) facts["popup" + std::to_string(id)] = 1;
+        for (const auto& [key, v] : TFacts(facts))
+            if (key.rfind("popup", 0) == 0 && key.find("Gone") == std::string::npos &&
+                !present.count(std::stol(key.substr(5))))
+                facts[key + "Gone"] = 1;
         if (game.ScoreBoard->GetScore(1).Ping > 0) facts["ping"] = game.ScoreBoard->GetScore(1).Ping;
         switch (phase) {
             case 0:  // the host's full state has come
@@ -202,7 +213,7 @@ TEST(NetGameChild, Client) {
             case 3:
                 facts["moved"] = me->Rect.x != xBefore;
                 if (!pressEscape) return;  // the host ends this game
-                if (facts.count("ping") && facts.count("popupGone") && facts.count("bullets")) {
+                if (facts.count("ping") && PickupWentAgain(facts) && facts.count("bullets")) {
                     PushKey(SDLK_ESCAPE, true);
                     phase = 4;
                 } else if (t - phaseAt > 12000) {
@@ -351,9 +362,9 @@ TEST_F(NetGame, ClientKeysSteerItsPlayerOnTheHostTheWorldReachesTheClientAndItsE
     EXPECT_EQ(client.count("facingRight"), 1u);
     EXPECT_EQ(client.count("moved") ? client.at("moved") : 0, 1);
     EXPECT_EQ(client.count("bullets"), 1u);
-    EXPECT_EQ(client.count("popup"), 1u);
-    EXPECT_EQ(client.count("popupId") ? client.at("popupId") : -1, saw.popupId);
-    EXPECT_EQ(client.count("popupGone"), 1u);
+    const std::string popup = "popup" + std::to_string(saw.popupId);
+    EXPECT_EQ(client.count(popup), 1u);
+    EXPECT_EQ(client.count(popup + "Gone"), 1u);
     EXPECT_GT(client.count("ping") ? client.at("ping") : 0, 0);
 }
 
