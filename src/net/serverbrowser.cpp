@@ -141,6 +141,8 @@ void TLNewMultiPlayerForm::Prepare() {
     PlaceLabels();
     ServerList->SetPos(320, static_cast<int16_t>(350 + 2 * UnscaleY(static_cast<int16_t>(LineHeight()))));
 
+    PickedServer.clear();
+    PickedAnswered = false;
     Result = 0;
     Outcome = -2;
     LastRequest = UiGetTicks();
@@ -151,6 +153,10 @@ void TLNewMultiPlayerForm::Prepare() {
 void TLNewMultiPlayerForm::Pass() {
     Udp->CallAction();
     if (static_cast<uint32_t>(UiGetTicks() - LastRequest) >= 1000) {
+        // A picked server that did not answer the last request is no longer
+        // there: the selection goes back to the first row.
+        if (!PickedAnswered) PickedServer.clear();
+        PickedAnswered = false;
         ServerList->Clear();
         Addresses.clear();
         LastRequest = UiGetTicks();
@@ -208,7 +214,14 @@ void TLNewMultiPlayerForm::CancelClick(uint8_t) { Done = true; }
 void TLNewMultiPlayerForm::ServerListChange(uint8_t) {
     const int32_t i = ServerList->ItemIndex;
     if (i < 0 || i >= static_cast<int32_t>(Addresses.size())) return;
-    const std::string& key = Addresses[static_cast<size_t>(i)];
+    PickedServer = Addresses[static_cast<size_t>(i)];
+    PickedAnswered = true;  // it is listed, so it answered the last request
+    ShowEntry(i);
+}
+
+void TLNewMultiPlayerForm::ShowEntry(int32_t row) {
+    if (row < 0 || row >= static_cast<int32_t>(Addresses.size())) return;
+    const std::string& key = Addresses[static_cast<size_t>(row)];
     const size_t colon = key.find(':');
     IpEdit->SetText(key.substr(0, colon));
     PortEdit->SetText(colon == std::string::npos ? std::string() : key.substr(colon + 1));
@@ -228,8 +241,17 @@ void TLNewMultiPlayerForm::OnUdpReceive(TLSocket*) {
     if (std::find(Addresses.begin(), Addresses.end(), key) != Addresses.end()) return;
     if (static_cast<int>(Addresses.size()) >= MaxListedServers) return;
     Addresses.push_back(key);
-    ServerList->AddItem(CutUtf8(CleanText(answer.Name), MaxPlayerNameBytes));
-    ServerListChange(static_cast<uint8_t>(ServerList->ItemIndex));
+    const int32_t row = ServerList->AddItem(CutUtf8(CleanText(answer.Name), MaxPlayerNameBytes));
+    if (PickedServer.empty()) {
+        // The edits show the selected entry, the first one after each clearing.
+        ShowEntry(ServerList->ItemIndex);
+    } else if (key == PickedServer) {
+        // The picked server answered again: its row is selected, wherever
+        // it stands now. Until it answers, the edits keep showing it.
+        PickedAnswered = true;
+        ServerList->SetItemIndex(row);
+        ShowEntry(row);
+    }
 }
 
 void TLNewMultiPlayerForm::OnUdpError(const std::string& text, TLSocket*) {

@@ -57,6 +57,7 @@ public:
     void JoinClick(uint8_t id);
     void CreateClick(uint8_t id);
     void CancelClick(uint8_t id);
+    // The user picked a row: the edits show it, and it stays picked.
     void ServerListChange(uint8_t index);
     void OnUdpReceive(TLSocket* socket);
     void OnUdpError(const std::string& text, TLSocket* socket);
@@ -80,10 +81,17 @@ public:
     uint16_t DiscoveryPort = 4665;
     // Where requests go; tests point it at 127.0.0.1.
     std::string BroadcastAddress = "255.255.255.255";
+    // The server the user picked ("address:port"); empty while none is. It
+    // stays picked, and its row selected when the list is rebuilt, as long
+    // as it answers; PickedAnswered says whether it did since the last request.
+    std::string PickedServer;
+    bool PickedAnswered = false;
     uint32_t LastRequest = 0;
     int32_t Outcome = -2;
 
 private:
+    // The address and port edits show the entry of the row.
+    void ShowEntry(int32_t row);
     std::unique_ptr<TLUnicodeScope> Unicode;
 };
 

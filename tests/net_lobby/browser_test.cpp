@@ -131,6 +131,98 @@ TEST_F(DiscoveryTest, RequestsEverySecondAndAnswersMakeTheList) {
     EXPECT_EQ(requests.size(), 2u);
 }
 
+// A stand-in host on a loopback address of its own: a TCP listener, and a
+// UDP socket on the same address that answers with the listener's port.
+struct StandInHost {
+    std::string Address;
+    TLTcp Tcp;
+    TLUdp Udp;
+    std::string Bytes;
+    std::vector<TLobbyMessage> Got;
+    explicit StandInHost(const std::string& address) : Address(address) {
+        Tcp.OnReceive = [this](TLSocket* s) {
+            Bytes += Tcp.Get(s);
+            CutLobbyMessages(Bytes, Got);
+        };
+        EXPECT_TRUE(Tcp.Listen(0, address));
+        EXPECT_TRUE(Udp.Listen(0, address));
+    }
+    uint16_t Port() const { return Tcp.Sockets().front()->LocalPort(); }
+    std::string Key() const { return Address + ":" + std::to_string(Port()); }
+    void Answer(const TLNewMultiPlayerForm& browser) {
+        Udp.SendMessage(std::to_string(Port()) + ":Hostess",
+                        "127.0.0.1:" + std::to_string(browser.Udp->LocalPort()));
+    }
+};
+
+TEST_F(DiscoveryTest, ThePickedServerStaysSelectedWhileItAnswersAndJoinGoesThere) {
+    uint32_t clock = 50000;
+    UiGetTicks = [&] { return clock; };
+    UiDelay = [](uint32_t) {};
+    std::vector<std::string> requests;
+    TLUdp hostSide;
+    hostSide.OnReceive = [&](TLSocket*) { requests.push_back(hostSide.Get()); };
+    ASSERT_TRUE(hostSide.Listen(Discovery, "127.0.0.1"));
+    // Two hosts of the same name: only the address and port tell them apart.
+    StandInHost a("127.0.0.2"), b("127.0.0.3");
+    Browser browser;
+    TLNewMultiPlayerForm& f = browser.Form;
+    auto pump = [&](const std::function<bool()>& done) {
+        const uint32_t start = SDL_GetTicks();
+        while (!done() && SDL_GetTicks() - start < 3000) {
+            hostSide.CallAction();
+            f.Udp->CallAction();
+            a.Tcp.CallAction();
+            b.Tcp.CallAction();
+            SDL_Delay(1);
+        }
+        return done();
+    };
+    // One request and the answers of the hosts in the given order; then
+    // what the list selects and the edits show.
+    auto round = [&](std::vector<StandInHost*> answering) {
+        clock += 1000;
+        const size_t asked = requests.size();
+        f.Pass();
+        EXPECT_TRUE(pump([&] { return requests.size() > asked; }));
+        for (StandInHost* h : answering) {
+            h->Answer(f);
+            const int listed = f.ServerList->Count();
+            EXPECT_TRUE(pump([&] { return f.ServerList->Count() > listed; }));
+        }
+        const int32_t i = f.ServerList->ItemIndex;
+        const std::string selected = i >= 0 && i < static_cast<int32_t>(f.Addresses.size())
+                                         ? f.Addresses[static_cast<size_t>(i)] : "";
+        return selected + " " + f.IpEdit->Text + ":" + f.PortEdit->Text;
+    };
+    auto shows = [](const StandInHost& h) { return h.Key() + " " + h.Key(); };
+
+    EXPECT_EQ(round({&a, &b}), shows(a));  // nothing picked: the first row
+    // The user clicks the second row.
+    const int lh = LineHeight();
+    ASSERT_TRUE(f.ServerList->MouseDown(static_cast<int16_t>(f.ServerList->X + f.ServerList->W - 1),
+                                        static_cast<int16_t>(f.ServerList->Y + lh + lh / 2), 1));
+    EXPECT_EQ(f.IpEdit->Text + ":" + f.PortEdit->Text, b.Key());
+    EXPECT_EQ(round({&a, &b}), shows(b));
+
+    // Join connects to the picked host; Escape leaves its lobby again.
+    f.NameEdit->Text = "Rita";
+    PushKey(SDLK_ESCAPE);
+    f.JoinClick(1);
+    EXPECT_TRUE(pump([&] { return !a.Got.empty() || !b.Got.empty(); }));
+    EXPECT_TRUE(a.Got.empty());
+    ASSERT_FALSE(b.Got.empty());
+    EXPECT_EQ(b.Got.front(), (TLobbyMessage{lmJoin, "Rita"}));
+
+    EXPECT_EQ(round({&b, &a}), shows(b));  // its row moved up
+
+    // The picked host stops answering: one request later the first row is
+    // selected again.
+    const std::string stillB = round({&a});
+    EXPECT_EQ(stillB.substr(stillB.find(' ') + 1), b.Key());  // the edits wait for it
+    EXPECT_EQ(round({&a}), shows(a));
+}
+
 TEST_F(BrowserTest, JoinAndCreateCheckTheirEditsFirst) {
     Browser browser;
     TLNewMultiPlayerForm& f = browser.Form;
