@@ -1,7 +1,10 @@
 #include "net/serverbrowser.h"
 
+#include <errno.h>
+
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 
 #include "net/lobby.h"
 #include "shell/config.h"
@@ -143,6 +146,7 @@ void TLNewMultiPlayerForm::Prepare() {
 
     PickedServer.clear();
     PickedAnswered = false;
+    LoggedSendFailures.clear();
     Result = 0;
     Outcome = -2;
     LastRequest = UiGetTicks();
@@ -160,12 +164,29 @@ void TLNewMultiPlayerForm::Pass() {
         ServerList->Clear();
         Addresses.clear();
         LastRequest = UiGetTicks();
-        Udp->SendMessage(ProgramVersion, BroadcastAddress + ":" + std::to_string(DiscoveryPort));
+        SendRequest();
     }
     ProcessEvents();
     if (Result == 1) {
         Done = true;
         Outcome = 1;
+    }
+}
+
+void TLNewMultiPlayerForm::SendRequest() {
+    std::vector<std::string> targets{BroadcastAddress};
+    if (InterfaceBroadcasts)
+        for (const std::string& a : InterfaceBroadcasts())
+            if (std::find(targets.begin(), targets.end(), a) == targets.end()) targets.push_back(a);
+    const std::string port = std::to_string(DiscoveryPort);
+    for (const std::string& address : targets) {
+        const std::string to = address + ":" + port;
+        errno = 0;
+        if (Udp->SendMessage(ProgramVersion, to) > 0) continue;
+        const int code = errno;
+        std::string text = "Discovery request to " + to + " not sent";
+        if (code != 0) text += ": " + std::to_string(code) + " " + std::strerror(code);
+        if (LoggedSendFailures.insert(text).second) Log(llWarning, text);
     }
 }
 

@@ -9,7 +9,9 @@
 // is open answers a compatible version with its TCP port in decimal, ":" and
 // its player name.
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -81,6 +83,10 @@ public:
     uint16_t DiscoveryPort = 4665;
     // Where requests go; tests point it at 127.0.0.1.
     std::string BroadcastAddress = "255.255.255.255";
+    // Where each request goes as well: a LAN without a default route takes
+    // no datagram to 255.255.255.255, only to its own subnet's broadcast
+    // address. Tests give their own list.
+    std::function<std::vector<std::string>()> InterfaceBroadcasts = InterfaceBroadcastAddresses;
     // The server the user picked ("address:port"); empty while none is. It
     // stays picked, and its row selected when the list is rebuilt, as long
     // as it answers; PickedAnswered says whether it did since the last request.
@@ -90,8 +96,12 @@ public:
     int32_t Outcome = -2;
 
 private:
+    // Sends one request to every destination; a send that fails is logged
+    // once per destination and cause.
+    void SendRequest();
     // The address and port edits show the entry of the row.
     void ShowEntry(int32_t row);
+    std::set<std::string> LoggedSendFailures;
     std::unique_ptr<TLUnicodeScope> Unicode;
 };
 

@@ -3,6 +3,8 @@
 #include <arpa/inet.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <ifaddrs.h>
+#include <net/if.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -495,7 +497,11 @@ int32_t TLUdp::Send(const std::string& text) {
 }
 
 int32_t TLUdp::SendMessage(const std::string& text, const std::string& to) {
-    if (sockets_.empty() || sockets_.front()->fd_ < 0) return 0;
+    if (sockets_.empty() || sockets_.front()->fd_ < 0) {
+        errno = EBADF;
+        return 0;
+    }
+    errno = EINVAL;
     const size_t colon = to.rfind(':');
     if (colon == std::string::npos) return 0;
     const std::string portText = to.substr(colon + 1);
@@ -506,6 +512,7 @@ int32_t TLUdp::SendMessage(const std::string& text, const std::string& to) {
     if (port > 65535) return 0;
     sockaddr_in a{};
     if (!MakeAddress(to.substr(0, colon), static_cast<uint16_t>(port), a)) return 0;
+    errno = 0;
     const ssize_t n = ::sendto(sockets_.front()->fd_, text.data(), text.size(), MSG_NOSIGNAL | MSG_DONTWAIT,
                                reinterpret_cast<sockaddr*>(&a), sizeof a);
     return n < 0 ? 0 : static_cast<int32_t>(n);
@@ -551,6 +558,22 @@ void TLUdp::HandleEvents(TLSocket* s, short revents) {
         else
             Get();  // nobody listens: the datagram is dropped
     }
+}
+
+// ------------------------------------------------------------- interfaces
+
+std::vector<std::string> InterfaceBroadcastAddresses() {
+    std::vector<std::string> out;
+    ifaddrs* list = nullptr;
+    if (getifaddrs(&list) != 0) return out;
+    for (const ifaddrs* i = list; i; i = i->ifa_next) {
+        if (!i->ifa_addr || i->ifa_addr->sa_family != AF_INET) continue;
+        if (!(i->ifa_flags & IFF_UP) || !(i->ifa_flags & IFF_BROADCAST) || !i->ifa_broadaddr) continue;
+        const std::string a = AddressText(*reinterpret_cast<const sockaddr_in*>(i->ifa_broadaddr));
+        if (!a.empty() && std::find(out.begin(), out.end(), a) == out.end()) out.push_back(a);
+    }
+    freeifaddrs(list);
+    return out;
 }
 
 }  // namespace zf

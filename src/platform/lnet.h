@@ -248,7 +248,9 @@ public:
 
     // A datagram to the default destination; the number of bytes sent.
     int32_t Send(const std::string& text);
-    // A datagram to "address:port"; the number of bytes sent (0 on failure).
+    // A datagram to "address:port"; the number of bytes sent (0 on failure,
+    // with errno telling why: EINVAL for a destination that is no address
+    // and port, EBADF when the connection has no socket).
     int32_t SendMessage(const std::string& text, const std::string& to);
     // The next datagram that has arrived (empty when there is none); the
     // sender's address is then PeerAddress.
@@ -269,5 +271,9 @@ private:
     std::string defaultHost_;
     uint16_t defaultPort_ = 0;
 };
+
+// The broadcast address ("192.168.1.255") of every IPv4 interface that is up
+// and has one, each address once, in the system's order.
+std::vector<std::string> InterfaceBroadcastAddresses();
 
 }  // namespace zf

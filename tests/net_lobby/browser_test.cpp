@@ -1,6 +1,15 @@
 // Discovery on both sides and the server browser's buttons, over loopback.
 #include "lobby_fixture.h"
 
+#include <errno.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <fstream>
+
 #include "net/serverbrowser.h"
 #include "ui/mainmenu.h"
 
@@ -15,6 +24,7 @@ struct Browser {
     TLNewMultiPlayerForm Form;
     Browser() {
         Form.BroadcastAddress = "127.0.0.1";
+        Form.InterfaceBroadcasts = nullptr;  // nothing leaves the loopback
         Form.Prepare();
     }
 };
@@ -221,6 +231,82 @@ TEST_F(DiscoveryTest, ThePickedServerStaysSelectedWhileItAnswersAndJoinGoesThere
     const std::string stillB = round({&a});
     EXPECT_EQ(stillB.substr(stillB.find(' ') + 1), b.Key());  // the edits wait for it
     EXPECT_EQ(round({&a}), shows(a));
+}
+
+// A LAN with only its subnet route: no datagram goes to 255.255.255.255,
+// the subnet's broadcast address reaches the host, and the failed send is
+// logged once. It runs in a child process with a network namespace of its
+// own (a veth link with 10.77.0.1/24, no default route), which goes with it.
+using DiscoveryOnALan = LobbyFixture;
+
+TEST_F(DiscoveryOnALan, WithoutADefaultRouteTheSubnetsBroadcastFindsTheHost) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root for a network namespace of its own";
+    const std::string self = fs::read_symlink("/proc/self/exe").string();
+    const std::string script =
+        "{ ip link set lo up && ip link add zf0 type veth peer name zf1 && "
+        "ip addr add 10.77.0.1/24 brd + dev zf0 && ip link set zf0 up && ip link set zf1 up; } || exit 77; "
+        "ZF_LAN_CHILD=1 exec '" + self + "' --gtest_filter=DiscoveryOnALan.ChildInItsOwnNetwork";
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (unshare(CLONE_NEWNET) != 0) _exit(77);
+        execl("/bin/sh", "sh", "-c", script.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = -1;
+    bool ended = false;
+    for (int i = 0; i < 3000 && !ended; ++i) {
+        ended = waitpid(child, &status, WNOHANG) == child;
+        if (!ended) usleep(10000);
+    }
+    if (!ended) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+        FAIL() << "the child did not end";
+    }
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 77) GTEST_SKIP() << "no network namespace here";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
+}
+
+TEST_F(DiscoveryOnALan, ChildInItsOwnNetwork) {
+    if (!getenv("ZF_LAN_CHILD")) GTEST_SKIP() << "runs in the namespace of the test above";
+    uint32_t clock = 50000;
+    UiGetTicks = [&] { return clock; };
+    UiDelay = [](uint32_t) {};
+    LogFile = (Root / "discovery.log").string();
+    std::ofstream(LogFile).close();
+    // The host: answers every request from its subnet.
+    int requests = 0;
+    TLUdp host;
+    host.OnReceive = [&](TLSocket*) {
+        if (host.Get().empty()) return;
+        ++requests;
+        host.SendMessage("5000:Lan host", host.PeerAddress() + ":" + std::to_string(host.PeerPort()));
+    };
+    ASSERT_TRUE(host.Listen(Discovery, "0.0.0.0"));
+    TLNewMultiPlayerForm browser;  // broadcasts as the game does
+    browser.Prepare();
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        clock += 1000;
+        browser.Pass();
+        EXPECT_TRUE(PumpUntil([&] {
+            host.CallAction();
+            browser.Udp->CallAction();
+            return browser.ServerList->Count() > 0 && requests >= round;
+        }, {}));
+        EXPECT_EQ(Items(*browser.ServerList), std::vector<std::string>{"Lan host"});
+        EXPECT_EQ(browser.Addresses, std::vector<std::string>{"10.77.0.1:5000"});
+    }
+    // One line for the failed broadcast, however often it failed.
+    std::ifstream in(LogFile);
+    std::vector<std::string> failures;
+    for (std::string line; std::getline(in, line);)
+        if (line.find("not sent") != std::string::npos) failures.push_back(line);
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_NE(failures[0].find("255.255.255.255:" + std::to_string(Discovery)), std::string::npos) << failures[0];
+    EXPECT_NE(failures[0].find(std::strerror(ENETUNREACH)), std::string::npos) << failures[0];
+    LogFile.clear();
 }
 
 TEST_F(BrowserTest, JoinAndCreateCheckTheirEditsFirst) {
