@@ -39,6 +39,20 @@ struct Asker {
     }
 };
 
+// The browser's clock, moved by the test, and a socket on the discovery port
+// that keeps the requests it hears.
+struct RequestRig {
+    uint32_t Clock = 50000;
+    std::vector<std::string> Requests;
+    TLUdp HostSide;
+    explicit RequestRig(uint16_t port) {
+        UiGetTicks = [this] { return Clock; };
+        UiDelay = [](uint32_t) {};
+        HostSide.OnReceive = [this](TLSocket*) { Requests.push_back(HostSide.Get()); };
+        EXPECT_TRUE(HostSide.Listen(port, "127.0.0.1"));
+    }
+};
+
 TEST_F(DiscoveryTest, AnOpenHostAnswersCompatibleVersionsOnly) {
     HostLobby host("Hostess");
     Asker asker(Discovery);
@@ -83,14 +97,11 @@ TEST_F(DiscoveryTest, TheBrowserListsAnOpenHostAndFillsTheEdits) {
 }
 
 TEST_F(DiscoveryTest, RequestsEverySecondAndAnswersMakeTheList) {
-    uint32_t clock = 50000;
-    UiGetTicks = [&] { return clock; };
-    UiDelay = [](uint32_t) {};
     // The "host" is a socket on the discovery port that only listens.
-    std::vector<std::string> requests;
-    TLUdp hostSide;
-    hostSide.OnReceive = [&](TLSocket*) { requests.push_back(hostSide.Get()); };
-    ASSERT_TRUE(hostSide.Listen(Discovery, "127.0.0.1"));
+    RequestRig rig(Discovery);
+    uint32_t& clock = rig.Clock;
+    std::vector<std::string>& requests = rig.Requests;
+    TLUdp& hostSide = rig.HostSide;
     Browser browser;
     // Serves both sides until the condition holds, at most 3 s.
     auto pump = [&](const std::function<bool()>& done, uint32_t ms = 3000) {
@@ -166,13 +177,10 @@ struct StandInHost {
 };
 
 TEST_F(DiscoveryTest, ThePickedServerStaysSelectedWhileItAnswersAndJoinGoesThere) {
-    uint32_t clock = 50000;
-    UiGetTicks = [&] { return clock; };
-    UiDelay = [](uint32_t) {};
-    std::vector<std::string> requests;
-    TLUdp hostSide;
-    hostSide.OnReceive = [&](TLSocket*) { requests.push_back(hostSide.Get()); };
-    ASSERT_TRUE(hostSide.Listen(Discovery, "127.0.0.1"));
+    RequestRig rig(Discovery);
+    uint32_t& clock = rig.Clock;
+    std::vector<std::string>& requests = rig.Requests;
+    TLUdp& hostSide = rig.HostSide;
     // Two hosts of the same name: only the address and port tell them apart.
     StandInHost a("127.0.0.2"), b("127.0.0.3");
     Browser browser;
