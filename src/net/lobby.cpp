@@ -585,7 +585,7 @@ uint16_t TLWaitForm::ListenPort() const {
 }
 
 void TLWaitForm::SetExitMessage(const std::string& text) {
-    ExitMessage = ExitMessage.empty() ? text : text + ": " + ExitMessage;
+    ExitMessage = ExitMessage.empty() ? text : JoinTexts({text, ": ", ExitMessage});
 }
 
 // --- Chat

@@ -1,6 +1,7 @@
 #include "shell/texts.h"
 
 #include <cstdlib>
+#include <iterator>
 
 #include "platform/mofile.h"
 #include "platform/osfiles.h"
@@ -71,6 +72,31 @@ std::string ReverseUtf8(std::string_view s) {
         out.replace(back, len, s.substr(pos, len));
         pos += len;
     }
+    return out;
+}
+
+namespace {
+
+// Spaces and punctuation only: no letter or digit of any script (every byte
+// of a character beyond ASCII counts as a letter).
+bool IsSeparatorPiece(std::string_view piece) {
+    for (const char c : piece) {
+        const unsigned char b = static_cast<unsigned char>(c);
+        if (b >= 0x80 || (b >= '0' && b <= '9') || IsLetter(c)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string JoinTexts(std::initializer_list<std::string_view> pieces) {
+    std::string out;
+    if (!RightToLeft) {
+        for (const std::string_view p : pieces) out += p;
+        return out;
+    }
+    for (auto it = std::rbegin(pieces); it != std::rend(pieces); ++it)
+        out += IsSeparatorPiece(*it) ? ReverseUtf8(*it) : std::string(*it);
     return out;
 }
 

@@ -7,6 +7,7 @@
 // reversed by characters, so the left-to-right renderer shows them in reading
 // order.
 #include <cstddef>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -160,5 +161,15 @@ void SystemLanguage(std::string& language, std::string& full);
 int Utf8CharLength(std::string_view s, size_t pos);
 // S reversed by whole UTF-8 characters.
 std::string ReverseUtf8(std::string_view s);
+
+// A text made of pieces, given in reading order: texts of the table (as their
+// globals hold them), names, numbers and the punctuation between them. Left
+// to right the pieces follow one another. Right to left (RightToLeft) the
+// whole reads from the right: the pieces come in mirrored order, and a piece
+// of spaces and punctuation only is mirrored itself, so that a label's colon
+// stays beside its word ("F1 :" + the reversed word); every other piece stays
+// as it is (a global is already in showing order, a number or name keeps its
+// own order).
+std::string JoinTexts(std::initializer_list<std::string_view> pieces);
 
 }  // namespace zf

@@ -180,14 +180,14 @@ void TLControlsForm::ShowControlsPage() {
     HidePages();
     Done = false;
     PlayerList->Clear();
-    for (int p = 1; p <= 3; ++p) PlayerList->AddItem(rplayer + std::to_string(p), nullptr);
-    ScoresHint->Place(600, 520, rscores + ": F1", false);
+    for (int p = 1; p <= 3; ++p) PlayerList->AddItem(JoinTexts({rplayer, std::to_string(p)}), nullptr);
+    ScoresHint->Place(600, 520, JoinTexts({rscores, ": ", "F1"}), false);
 
     const std::string* captions[6] = {&krup, &krdown, &krright, &krleft, &rchange, &rfire};
     static constexpr int16_t LabelY[6] = {300, 345, 390, 430, 475, 520};
     static constexpr int16_t ButtonY[6] = {293, 338, 383, 423, 468, 513};
     for (int i = 0; i < 6; ++i) {
-        KeyLabels[i]->Place(320, LabelY[i], *captions[i] + ": ");
+        KeyLabels[i]->Place(320, LabelY[i], JoinTexts({*captions[i], ": "}));
         KeyButtons[i]->Place(420, ButtonY[i], "", false);
     }
     OkButton->Place(110, 300, rsave, false);

@@ -134,7 +134,7 @@ void TLNewGameForm::Prepare() {
     PlayerCountList->Clear();
     LoadLevelList(*LevelList, LevelFiles, nullptr);
     for (int k = 1; k <= MaxPlayers; ++k)
-        PlayerCountList->AddItem(std::to_string(k) + " " + (k == 1 ? rplayer : rplayers), nullptr);
+        PlayerCountList->AddItem(JoinTexts({std::to_string(k), " ", k == 1 ? rplayer : rplayers}), nullptr);
 
     LevelsLabel->Place(500, 250, rlevels);
     LevelList->SetPos(500, 300);
@@ -178,7 +178,7 @@ void TLNewGameForm::FillSetup() {
     for (int i = 0; i < count; ++i) {
         TPlayerSetup& p = GameSetup.Players[i];
         p.Color = uint8_t(i);
-        p.Name = rplayer + std::to_string(i + 1);
+        p.Name = JoinTexts({rplayer, std::to_string(i + 1)});
         if (i >= 3) p.Kind = pkAI;
         else p.Kind = AiToggles[i]->Index > 0 ? pkAI : pkLocal;
     }

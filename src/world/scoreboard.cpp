@@ -73,7 +73,7 @@ TScoreBoard::TScoreBoard(uint8_t PlayerCount, uint16_t FragLimit) {
   Visible = false;
 
   const int textHeight = Blitter ? Blitter->TextHeight(ScreenFont) : 0;
-  const int pingWidth = Blitter ? Blitter->TextWidth(ScreenFont, rping + ":") : 0;
+  const int pingWidth = Blitter ? Blitter->TextWidth(ScreenFont, JoinTexts({rping, ":"})) : 0;
   NameX = static_cast<int16_t>(Pos.x + w / 10);
   ScoreX = static_cast<int16_t>(Pos.x + w / 2);
   PingX = static_cast<int16_t>(Pos.x + w - pingWidth - w / 10);
@@ -82,10 +82,10 @@ TScoreBoard::TScoreBoard(uint8_t PlayerCount, uint16_t FragLimit) {
   if (Image && Blitter) Blitter->SetAlpha(Image, 128);
 
   const TLColor fontColor = ScreenFont ? ScreenFont->Color : TLColor{};
-  Headers[0] = Render(rscores + ":", fontColor);
-  Headers[1] = Render(rplayer + ":", fontColor);
-  Headers[2] = Render(rscore + ":", fontColor);
-  Headers[3] = Render(rping + ":", fontColor);
+  Headers[0] = Render(JoinTexts({rscores, ":"}), fontColor);
+  Headers[1] = Render(JoinTexts({rplayer, ":"}), fontColor);
+  Headers[2] = Render(JoinTexts({rscore, ":"}), fontColor);
+  Headers[3] = Render(JoinTexts({rping, ":"}), fontColor);
 }
 
 TScoreBoard::~TScoreBoard() {

@@ -160,5 +160,37 @@ TEST(Utf8, CharacterLengthsAndReversal) {
     EXPECT_EQ(ReverseUtf8(""), "");
 }
 
+TEST(JoinTexts, RightToLeftMirrorsThePiecesOfAJoinedText) {
+    // "שם" as its global holds it right to left (reversed): "םש"
+    const std::string word = "\xd7\x9d\xd7\xa9";
+    const struct {
+        std::vector<std::string> pieces;
+        std::string leftToRight, rightToLeft;
+    } cases[] = {
+        {{"Scores", ": ", "F1"}, "Scores: F1", "F1 :Scores"},
+        {{word, ": ", "F1"}, word + ": F1", "F1 :" + word},
+        {{word, ":"}, word + ":", ":" + word},
+        {{word, "12"}, word + "12", "12" + word},
+        {{"12", " ", word}, "12 " + word, word + " 12"},
+        {{word, ": ", "Mishmash"}, word + ": Mishmash", "Mishmash :" + word},
+        {{word}, word, word},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.leftToRight);
+        auto join = [&] {
+            switch (c.pieces.size()) {
+                case 1: return JoinTexts({c.pieces[0]});
+                case 2: return JoinTexts({c.pieces[0], c.pieces[1]});
+                default: return JoinTexts({c.pieces[0], c.pieces[1], c.pieces[2]});
+            }
+        };
+        RightToLeft = false;
+        EXPECT_EQ(join(), c.leftToRight);
+        RightToLeft = true;
+        EXPECT_EQ(join(), c.rightToLeft);
+    }
+    RightToLeft = false;
+}
+
 }  // namespace
 }  // namespace zf

@@ -165,5 +165,33 @@ TEST_F(LayoutTest, MainMenuPlacesItsButtonsAndCaptions) {
     }
 }
 
+// Right to left, a joined text reads from the right as a whole: the number of
+// a player's name stands left of the (reversed) word, a label's colon right
+// of it.
+TEST_F(LayoutTest, JoinedTextsReadRightToLeftAsAWhole) {
+    LoadConfig("<CONFIG/>");
+    const std::string word = "\xd7\x9d\xd7\xa9";  // a word as its global holds it
+    RightToLeft = true;
+    for (std::string* t : {&rplayer, &rplayers, &rscores, &krup, &rfire}) *t = word;
+    {
+        TLControlsForm form;
+        form.Prepare();
+        EXPECT_EQ(form.PlayerList->GetText(0), "1" + word);
+        EXPECT_EQ(form.ScoresHint->Caption, "F1 :" + word);
+        EXPECT_EQ(form.KeyLabels[0]->Caption, " :" + word);
+        EXPECT_EQ(form.KeyLabels[5]->Caption, " :" + word);
+    }
+    {
+        TLNewGameForm form;
+        form.Prepare();
+        EXPECT_EQ(form.PlayerCountList->GetText(0), word + " 1");
+        EXPECT_EQ(form.PlayerCountList->GetText(4), word + " 5");
+        form.FillSetup();
+        EXPECT_EQ(GameSetup.Players[1].Name.str(), "2" + word);
+    }
+    ResetTexts();
+    LoadTexts();
+}
+
 }  // namespace
 }  // namespace zf::test

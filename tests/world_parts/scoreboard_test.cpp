@@ -2,6 +2,7 @@
 // and the set-up record.
 #include <gtest/gtest.h>
 
+#include "shell/texts.h"
 #include "world/scoreboard.h"
 #include "world_fixture.h"
 
@@ -38,6 +39,19 @@ TEST_F(ScoreTest, TheLimitIsReachedByTheFirstScoreAtOrAboveIt) {
   board.SetScore(0, 300);
   EXPECT_EQ(blitter->Rendered.back(), "300");
   EXPECT_EQ(board.GetScore(0).Score, 300);
+}
+
+TEST_F(ScoreTest, HeadersReadRightToLeftWithTheColonBesideTheirWord) {
+  const std::string word = "\xd7\x9d\xd7\xa9";  // a word as its global holds it
+  RightToLeft = true;
+  for (std::string* t : {&rscores, &rplayer, &rscore, &rping}) *t = word;
+  blitter->Rendered.clear();
+  { TScoreBoard board(1, 10); }
+  const auto& r = blitter->Rendered;
+  ASSERT_GE(r.size(), 4u);
+  EXPECT_EQ(std::vector<std::string>(r.end() - 4, r.end()), std::vector<std::string>(4, ":" + word));
+  ResetTexts();
+  LoadTexts();
 }
 
 TEST_F(ScoreTest, ScoresSaturateAndIndicesOutsideAreIgnored) {
