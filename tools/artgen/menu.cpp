@@ -1,5 +1,6 @@
 // Menu pictures, splash screens, the buttons of the menus and small widgets.
 #include "jobs.h"
+#include "panels.h"
 #include "rooms.h"
 #include "sprites.h"
 
@@ -146,10 +147,12 @@ void PlainText(Image& img, const std::string& text, Font f, double size, double 
     });
 }
 
-void Monitor(cairo_t* cr, double x, double y, double w, double h) {
+void Monitor(cairo_t* cr, panels::Box m) {
     // the frame of a wall monitor; the screen itself is left dark
-    MetalPlate(cr, x - 26, y - 26, w + 52, h + 52, 16, Hex(0x3a4349), 7001);
-    RoundRect(cr, x - 6, y - 6, w + 12, h + 12, 8);
+    const double x = m.x, y = m.y, w = m.w, h = m.h;
+    const panels::Box frame = panels::FrameOf(m), glass = panels::GlassOf(m);
+    MetalPlate(cr, frame.x, frame.y, frame.w, frame.h, 16, Hex(0x3a4349), 7001);
+    RoundRect(cr, glass.x, glass.y, glass.w, glass.h, 8);
     SetCol(cr, Hex(0x080a0b));
     cairo_fill(cr);
     for (double rx : {x - 14, x + w + 14})
@@ -158,7 +161,8 @@ void Monitor(cairo_t* cr, double x, double y, double w, double h) {
 }
 
 // An empty bracket still looks built: a vent grille with a stencilled number.
-void VentBracket(cairo_t* cr, double x, double y, double w, double h, uint64_t seed, const char* mark) {
+void VentBracket(cairo_t* cr, panels::Box b, uint64_t seed, const char* mark) {
+    const double x = b.x, y = b.y, w = b.w, h = b.h;
     MetalPlate(cr, x, y, w, h, 12, Hex(0x2e363b), seed);
     RoundRect(cr, x + 18, y + 18, w - 36, h - 36, 6);
     SetCol(cr, Hex(0x0c0f11));
@@ -220,12 +224,10 @@ void DrawMenuBackground(Image& img) {
         Pipes(cr, 9002, img.W(), img.H());
         cairo_set_source_rgba(cr, 0.04, 0.05, 0.06, 0.2);
         cairo_paint(cr);
-        Monitor(cr, 296, 232, 432, 296);
+        Monitor(cr, panels::MenuMonitor);
         // brackets that carry the side buttons
-        VentBracket(cr, 28, 292, 252, 220, 9010, "V-01");
-        VentBracket(cr, 762, 298, 222, 180, 9011, "V-02");
-        VentBracket(cr, 392, 604, 240, 164, 9012, "V-03");
-        VentBracket(cr, 706, 592, 232, 156, 9013, "V-04");
+        const char* marks[4] = {"V-01", "V-02", "V-03", "V-04"};
+        for (int i = 0; i < 4; ++i) VentBracket(cr, panels::MenuBrackets[i], 9010 + i, marks[i]);
         HazardBand(cr, 0, 0, 1024, 10, 14);
         HazardBand(cr, 0, 758, 1024, 10, 14);
     });
@@ -239,11 +241,11 @@ void DrawLobbyBackground(Image& img) {
         cairo_set_source_rgba(cr, 0.04, 0.05, 0.06, 0.45);
         cairo_paint(cr);
         // the two consoles: players and levels above, the chat below
-        Monitor(cr, 300, 236, 440, 300);
-        Monitor(cr, 48, 556, 372, 186);
-        VentBracket(cr, 426, 640, 184, 128, 9113, "L-03");
-        VentBracket(cr, 28, 290, 252, 230, 9110, "L-01");
-        VentBracket(cr, 762, 298, 222, 180, 9111, "L-02");
+        Monitor(cr, panels::LobbyMonitor);
+        Monitor(cr, panels::ChatMonitor);
+        VentBracket(cr, panels::LobbyBrackets[0], 9113, "L-03");
+        VentBracket(cr, panels::LobbyBrackets[1], 9110, "L-01");
+        VentBracket(cr, panels::LobbyBrackets[2], 9111, "L-02");
         HazardBand(cr, 0, 0, 1024, 10, 14);
     });
     StencilText(img, "LOBBY", 44, 520, 196, kGreen, kGlowGreen, 0.9);
@@ -307,7 +309,7 @@ void DrawCredits(Image& img) {
     img.Draw([&](cairo_t* cr) {
         cairo_set_source_rgba(cr, 0, 0, 0, 0.45);
         cairo_paint(cr);
-        Monitor(cr, 212, 170, 600, 470);
+        Monitor(cr, {212, 170, 600, 470});
     });
     StencilText(img, "CREDITS", 70, 512, 130, kGreen, kGlowGreen, 1.0);
     const char* lines[][2] = {{"Game design and code", "the Velmora Works crew"},
@@ -486,17 +488,17 @@ void DrawInfo(Image& img, int which) {
 
 enum class Mech { Gear, Lever, Beacon, Key, Chevron, Wheel, Piston, Plus, Coupling };
 
+// A button's look; its size and caption well are those of its plate.
 struct ButtonSpec {
     const char* folder;
-    int w, h, frames;
+    int frames;
     Mech mech;
-    double capDx, capDy;  // where the caption sits, from the centre
-    double capW;
+    const panels::ButtonPlate& Plate() const { return *panels::PlateOf(folder); }
 };
 
-void CaptionWell(cairo_t* cr, double cx, double cy, double w) {
-    RoundRect(cr, cx - w / 2, cy - 15, w, 30, 6);
-    cairo_pattern_t* p = cairo_pattern_create_linear(0, cy - 15, 0, cy + 15);
+void CaptionWell(cairo_t* cr, panels::Box well) {
+    RoundRect(cr, well.x, well.y, well.w, well.h, 6);
+    cairo_pattern_t* p = cairo_pattern_create_linear(0, well.y, 0, well.Bottom());
     cairo_pattern_add_color_stop_rgb(p, 0, 0.03, 0.04, 0.04);
     cairo_pattern_add_color_stop_rgb(p, 1, 0.09, 0.11, 0.11);
     cairo_set_source(cr, p);
@@ -709,7 +711,8 @@ void Mechanism(cairo_t* cr, Mech m, double x, double y, double w, double h, doub
 
 void DrawButton(Image& img, const ButtonSpec& b, int frame) {
     double w = img.W(), h = img.H();
-    double cx = w / 2 + b.capDx, cy = h / 2 + b.capDy;
+    const panels::Box well = b.Plate().well;
+    double cy = well.y + well.h / 2.0;
     // how far the animation is: rises over the first half, then stays up
     double k = b.frames > 1 ? std::min(1.0, frame / (b.frames * 0.5)) : 0;
     double phase = frame * 0.9;
@@ -767,8 +770,7 @@ void DrawButton(Image& img, const ButtonSpec& b, int frame) {
             mh = h - 34;
         }
         if (mh > 12) Mechanism(cr, b.mech, mx, my, mw, mh, k, phase);
-        CaptionWell(cr, std::string(b.folder) == "credits" ? w * 0.28 : cx, cy,
-                    std::string(b.folder) == "credits" ? w * 0.5 : b.capW);
+        CaptionWell(cr, well);
         // an edge light that warms up while hovered
         RoundRect(cr, 3.5, 3.5, w - 11, h - 11, 9);
         cairo_set_line_width(cr, 2);
@@ -779,16 +781,10 @@ void DrawButton(Image& img, const ButtonSpec& b, int frame) {
 }
 
 const ButtonSpec kButtons[] = {
-    {"settings", 190, 170, 20, Mech::Gear, 10, 40, 160},
-    {"credits", 180, 110, 8, Mech::Lever, 0, -9, 90},
-    {"quit", 144, 110, 8, Mech::Beacon, 0, -15, 120},
-    {"keys", 140, 36, 6, Mech::Key, 0, 3, 120},
-    {"ok", 160, 150, 8, Mech::Lever, -10, 50, 130},
-    {"cancel", 170, 150, 8, Mech::Wheel, 0, 50, 140},
-    {"create", 224, 96, 8, Mech::Plus, 0, -20, 180},
-    {"join", 200, 150, 8, Mech::Coupling, 0, 50, 160},
-    {"play", 180, 130, 8, Mech::Chevron, 0, 10, 150},
-    {"kick", 150, 100, 8, Mech::Piston, -5, 30, 130},
+    {"settings", 20, Mech::Gear},   {"credits", 8, Mech::Lever},  {"quit", 8, Mech::Beacon},
+    {"keys", 6, Mech::Key},         {"ok", 8, Mech::Lever},       {"cancel", 8, Mech::Wheel},
+    {"create", 8, Mech::Plus},      {"join", 8, Mech::Coupling},  {"play", 8, Mech::Chevron},
+    {"kick", 8, Mech::Piston},
 };
 
 // ---------------------------------------------------------------- double button, power, widgets
@@ -808,9 +804,8 @@ void DrawDouble(Image& img, int half, int frame, int frames) {
         SetCol(cr, Hex(0x15191c));
         cairo_fill(cr);
         for (int s = 0; s < 2; ++s) {
-            double qx = (w / 4) * (2 * s + 1) + 10 * (1 - 2 * s) + (s == 0 ? -40 : 5);
             double on = (half == s) ? k : 0;
-            CaptionWell(cr, qx, h / 2 + 4, 92);
+            CaptionWell(cr, panels::DoubleWells[s]);
             // lamps above the caption light up one after the other
             for (int i = 0; i < 3; ++i) {
                 double lx = (s == 0 ? 20 : w / 2 + 16) + i * 16;
@@ -997,17 +992,20 @@ void AddMenuJobs(Jobs& jobs) {
     full("credits.jpg", DrawCredits);
     const char* infos[6] = {"intro.jpg", "single.jpg", "multi.jpg", "settings.jpg", "menu_credits.jpg", "quit.jpg"};
     for (int i = 0; i < 6; ++i)
-        jobs.push_back({std::string("menu/") + infos[i], 432, 296, true, "menu", [i](Image& img) { DrawInfo(img, i); }});
+        jobs.push_back({std::string("menu/") + infos[i], panels::MenuMonitor.w, panels::MenuMonitor.h, true, "menu",
+                        [i](Image& img) { DrawInfo(img, i); }});
     for (const ButtonSpec& b : kButtons)
         for (int f = 0; f < b.frames; ++f)
-            jobs.push_back({std::string("menu/buttons/") + b.folder + "/button" + std::to_string(f) + ".png", b.w, b.h,
+            jobs.push_back({std::string("menu/buttons/") + b.folder + "/button" + std::to_string(f) + ".png",
+                            b.Plate().w, b.Plate().h,
                             false, "buttons", [b, f](Image& img) { DrawButton(img, b, f); }});
     const int K = 6;
-    jobs.push_back({"menu/buttons/sm/double00.png", 320, 116, false, "buttons",
+    jobs.push_back({"menu/buttons/sm/double00.png", panels::DoubleW, panels::DoubleH, false, "buttons",
                     [](Image& img) { DrawDouble(img, -1, 0, K); }});
     for (int s = 0; s < 2; ++s)
         for (int f = 1; f <= K; ++f)
-            jobs.push_back({"menu/buttons/sm/double" + std::to_string(s) + std::to_string(f) + ".png", 320, 116, false,
+            jobs.push_back({"menu/buttons/sm/double" + std::to_string(s) + std::to_string(f) + ".png", panels::DoubleW,
+                            panels::DoubleH, false,
                             "buttons", [s, f](Image& img) { DrawDouble(img, s, f, K); }});
     const int C = 10;  // anim0..anim9 are shown, anim10 only ends the count
     for (int f = 0; f <= C; ++f)

@@ -1,5 +1,6 @@
 // Room backgrounds, level objects, the score board and the game panel.
 #include "jobs.h"
+#include "panels.h"
 #include "rooms.h"
 
 #include <algorithm>
@@ -849,7 +850,8 @@ void DrawScoreBoard(Image& img) {
         HazardBand(cr, 10, 10, w - 24, 14, 12);
         HazardBand(cr, 10, h - 28, w - 24, 14, 12);
         // the readout screen
-        RoundRect(cr, 24, 34, w - 52, h - 72, 8);
+        const panels::Box screen = panels::ScoreBoardScreen;
+        RoundRect(cr, screen.x, screen.y, screen.w, screen.h, 8);
         cairo_pattern_t* p = cairo_pattern_create_linear(0, 34, 0, h - 38);
         cairo_pattern_add_color_stop_rgb(p, 0, 0.05, 0.09, 0.07);
         cairo_pattern_add_color_stop_rgb(p, 1, 0.02, 0.04, 0.03);
@@ -898,7 +900,8 @@ void DrawGamePanel(Image& img) {
         double sec = w / 5;
         for (int i = 0; i < 5; ++i) {
             double x = i * sec;
-            RoundRect(cr, x + 12, 16, sec - 24, h - 24, 6);
+            const panels::Box readout = panels::PanelReadout(i);
+            RoundRect(cr, readout.x, readout.y, readout.w, readout.h, 6);
             SetCol(cr, Hex(0x0a100c));
             cairo_fill_preserve(cr);
             cairo_set_line_width(cr, 1.5);
@@ -972,8 +975,10 @@ void AddRoomJobs(Jobs& jobs, const std::string& levels) {
                             }});
         }
     }
-    jobs.push_back({"rooms/scoreboard.png", 600, 400, false, "panel", [](Image& i) { DrawScoreBoard(i); }});
-    jobs.push_back({"rooms/gamepanel.png", 1024, 80, false, "panel", [](Image& i) { DrawGamePanel(i); }});
+    jobs.push_back({"rooms/scoreboard.png", panels::ScoreBoardW, panels::ScoreBoardH, false, "panel",
+                    [](Image& i) { DrawScoreBoard(i); }});
+    jobs.push_back({"rooms/gamepanel.png", panels::PanelW, panels::PanelH, false, "panel",
+                    [](Image& i) { DrawGamePanel(i); }});
     jobs.push_back({"rooms/displej.png", 12, 80, false, "panel", [](Image& i) { DrawDivider(i); }});
 }
 
