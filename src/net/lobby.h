@@ -1,20 +1,22 @@
 #pragma once
 // The lobby of a network game: the screen on which host and clients meet
 // before the game starts (names, ready marks, chat, computer slots, level and
-// frag limit, kick, start), and the lobby protocol it speaks over the game's
-// TCP connection.
-//
-// A lobby message on the stream: one type byte, a 16-bit little-endian length
-// of the whole message (the 3 header bytes included) and the text.
+// frag limit, kick, start). It speaks the lobby protocol over the game's TCP
+// connection. lobby.cpp holds the screen and what both sides do, lobbyhost.cpp
+// the host's side, lobbyclient.cpp the client's, discovery.cpp the host's
+// answer to the browsers' requests.
 #include <SDL/SDL.h>
 
 #include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "net/lobbyprotocol.h"
+#include "net/sendqueue.h"
 #include "platform/lnet.h"
 #include "ui/baseform.h"
 #include "world/gamesetup.h"
@@ -29,65 +31,6 @@ class TLEdit;
 class TLLabel;
 class TLBitList;
 class TLBitButton;
-
-enum TLobbyMessageType : uint8_t {
-    lmJoin = 0,          // client: its name
-    lmVersion = 1,       // client: its version text
-    lmReady = 2,         // client: "1" ready, "0" not
-    lmChat = 3,          // both: "name: text"
-    lmPlayerList = 4,    // host: the participant items joined by ","
-    lmAiSlots = 5,       // host: "0"/"1" for slots 1..5
-    lmFragLimit = 6,     // host: the frag limit in decimal
-    lmLevel = 7,         // host: the selected level's number
-    lmStart = 8,         // host: empty
-    lmMissingLevel = 9,  // client: mr12
-    lmKick = 10,         // host: the reason
-};
-inline constexpr uint8_t LobbyMessageTypeCount = 11;
-inline constexpr size_t LobbyHeaderSize = 3;
-inline constexpr size_t MaxLobbyMessageSize = 65535;
-
-struct TLobbyMessage {
-    uint8_t Type = 0;
-    std::string Text;
-    bool operator==(const TLobbyMessage&) const = default;
-};
-
-// The framed message; empty when the text does not fit the 16-bit length.
-std::string EncodeLobbyMessage(uint8_t type, const std::string& text);
-
-enum class TLobbyTake { Got, NeedMore, Corrupt };
-// Takes one message off the front of Buffer when it is complete. Corrupt when
-// the buffer starts with something that is no lobby message (a type above 10
-// or a length below 3); Buffer is then left as it is.
-TLobbyTake TakeLobbyMessage(std::string& buffer, TLobbyMessage& out);
-
-enum class TLobbyCut { Ok, Corrupt };
-// Takes every complete message off the front of Buffer and appends it to Out;
-// an incomplete one stays in Buffer for the rest to arrive. Corrupt when the
-// buffer starts with something that is no lobby message (a type above 10 or
-// a length below 3); Buffer then keeps the bad bytes at its front.
-TLobbyCut CutLobbyMessages(std::string& buffer, std::vector<TLobbyMessage>& out);
-
-// A player name as the lobby carries it: no control characters, no "," (the
-// player list's separator), no ready marks, at most 255 bytes.
-std::string LobbyName(const std::string& name);
-
-// The most bytes of a chat line the lobby keeps; longer lines are cut.
-inline constexpr size_t MaxChatLine = 400;
-// The most rows the chat history keeps.
-inline constexpr int32_t MaxChatRows = 200;
-
-// Participant marks.
-inline constexpr const char* MarkReady = "[*] ";
-inline constexpr const char* MarkNotReady = "[ ] ";
-// The item text without any ready mark.
-std::string StripMarks(const std::string& item);
-
-// Texts of the lobby that are not translated.
-inline constexpr const char* LobbyMishmash = "Mishmash";
-inline constexpr const char* LobbyServerFull = "The game is full";
-inline constexpr const char* LobbyNameTaken = "That name is already taken";
 
 class TLWaitForm : public TLBaseForm {
 public:
@@ -109,8 +52,10 @@ public:
     void Pass();
     bool Finish();
 
-    // Frames and sends one message; a client passes no socket (its
-    // connection to the host).
+    // Frames one message and queues it for the connection (a client passes
+    // no socket: its connection to the host). What the socket does not take
+    // now goes at its next can-send event; a peer whose queue passes
+    // LobbySendBound is given up like one that left.
     void SendLobbyMessage(const std::string& text, uint8_t type, TLSocket* socket = nullptr);
 
     // Widget handlers.
@@ -122,6 +67,11 @@ public:
     void AiSlotClick();
     // Connection handlers.
     void OnTcpReceive(TLSocket* socket);
+    void OnTcpCanSend(TLSocket* socket);
+    // What OnTcpReceive does with the bytes it read from a connection (a
+    // host's client or a client's host); a test may hand bytes in directly,
+    // with any socket object standing for the peer.
+    void ReceiveBytes(TLSocket* socket, const std::string& data);
     void OnTcpDisconnect(TLSocket* socket);
     void OnTcpError(const std::string& text, TLSocket* socket);
     void OnUdpError(const std::string& text, TLSocket* socket);
@@ -167,20 +117,36 @@ public:
     TLTcp* Connection = nullptr;
     // The discovery port of the current run ("Options/Net/Port").
     uint16_t DiscoveryPort = 4665;
+    // The causes of failed discovery answers logged in this run.
+    std::set<std::string> UdpSendFailures;
 
     // The host's view of one client connection.
     struct TClient {
         bool Ready = false;
         bool Refused = false;  // kicked or turned away: no longer heard
+        bool Dropped = false;  // given up: its departure is yet to be settled
         std::string Buffer;    // bytes of an unfinished message
+        TSendQueue Out;        // what the socket has not taken yet
     };
     std::map<TLSocket*, TClient> Clients;
-    // A client's unfinished message from the host.
+    // A client's unfinished message from the host, and what it has queued
+    // for the host.
     std::string HostBuffer;
+    TSendQueue HostOut;
+    // A client whose host stopped reading: it has lost the connection.
+    bool HostLost = false;
     // Bytes that followed lmStart in the client's last read: the game's.
     std::string GameBytes;
 
 private:
+    void ReceiveFromClient(TLSocket* socket, const std::string& data);
+    void ReceiveFromHost(const std::string& data);
+    // Gives a client up: its socket closes now, its departure (log line, item
+    // and slot, the others told) is settled by SettleDepartures, outside the
+    // handlers that may be walking the lists.
+    void DropClient(TLSocket* socket);
+    void SettleDepartures();
+    void Depart(TLSocket* socket);
     void HandleServerMessage(const TLobbyMessage& m, TLSocket* socket);
     void HandleClientMessage(const TLobbyMessage& m);
     void SendToClients(const std::string& text, uint8_t type, bool connectedOnly);

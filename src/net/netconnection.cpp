@@ -19,6 +19,7 @@ std::unique_ptr<TLTcp> NetConnection;
 namespace {
 std::map<const TLSocket*, uint8_t> handOver;
 std::string handOverBytes;
+std::map<const TLSocket*, TConnectionLeftovers> leftovers;
 }
 
 bool TZorbinSocket::SetOptions() {
@@ -70,7 +71,10 @@ int ConnectionPlayerOf(const TLSocket* socket) {
     return it == handOver.end() ? -1 : it->second;
 }
 
-void ClearConnectionPlayers() { handOver.clear(); }
+void ClearConnectionPlayers() {
+    handOver.clear();
+    leftovers.clear();
+}
 
 void SetHandoverBytes(std::string bytes) { handOverBytes = std::move(bytes); }
 
@@ -78,6 +82,22 @@ std::string TakeHandoverBytes() {
     std::string bytes = std::move(handOverBytes);
     handOverBytes.clear();
     return bytes;
+}
+
+}  // namespace zf
+
+namespace zf {
+
+void SetConnectionLeftovers(const TLSocket* socket, TConnectionLeftovers rest) {
+    if (socket && (!rest.Unsent.empty() || !rest.Unread.empty())) leftovers[socket] = std::move(rest);
+}
+
+TConnectionLeftovers TakeConnectionLeftovers(const TLSocket* socket) {
+    auto it = leftovers.find(socket);
+    if (it == leftovers.end()) return {};
+    TConnectionLeftovers rest = std::move(it->second);
+    leftovers.erase(it);
+    return rest;
 }
 
 }  // namespace zf

@@ -49,4 +49,16 @@ void ClearConnectionPlayers();
 void SetHandoverBytes(std::string bytes);
 std::string TakeHandoverBytes();
 
+// What the lobby leaves on each connection it hands over: the bytes it had
+// queued for the peer that the socket had not taken yet, and on the host the
+// bytes of a message from the peer that had not arrived whole. The game's send
+// and receive buffers of that connection start with them; ClearConnectionPlayers
+// forgets them as well.
+struct TConnectionLeftovers {
+    std::string Unsent;
+    std::string Unread;
+};
+void SetConnectionLeftovers(const TLSocket* socket, TConnectionLeftovers leftovers);
+TConnectionLeftovers TakeConnectionLeftovers(const TLSocket* socket);
+
 }  // namespace zf

@@ -70,8 +70,10 @@ void TGameNet::PrepareBuffers() {
     auto add = [this](TLSocket* s) {
         if (!s) return;
         s->UserData = static_cast<int32_t>(SendBuffers.size());
-        SendBuffers.push_back({std::string(), s});
-        ReceiveBuffers.emplace_back();
+        // What the lobby had not sent yet goes first.
+        TConnectionLeftovers rest = TakeConnectionLeftovers(s);
+        SendBuffers.push_back({std::move(rest.Unsent), s});
+        ReceiveBuffers.push_back(std::move(rest.Unread));
         int player = game_.IsHost() ? ConnectionPlayerOf(s) : -1;
         if (player >= game_.PlayerCount) player = -1;
         ConnectionPlayers.push_back(player);
@@ -118,31 +120,41 @@ int TGameNet::EntryOf(const TLSocket* socket) const {
 void TGameNet::OnNetCanSend(TLSocket* socket) {
     const int i = EntryOf(socket);
     if (i < 0 || !NetConnection) return;
-    std::string& queue = SendBuffers[static_cast<size_t>(i)].Data;
-    while (!queue.empty()) {
-        const int32_t n = NetConnection->Send(queue, socket);
-        if (n <= 0) break;  // the rest waits for the next can-send event
-        queue.erase(0, static_cast<size_t>(n));
-    }
+    SendBuffers[static_cast<size_t>(i)].Flush(*NetConnection, socket);
 }
 
 void TGameNet::QueueAndSend(int entry, const std::string& frame) {
-    if (entry < 0 || entry >= static_cast<int>(SendBuffers.size())) return;
+    if (entry < 0 || entry >= static_cast<int>(SendBuffers.size()) || !NetConnection) return;
     TSendEntry& e = SendBuffers[static_cast<size_t>(entry)];
     if (!e.Socket) return;
-    e.Data += frame;
-    OnNetCanSend(e.Socket);
+    if (!e.Send(*NetConnection, e.Socket, frame, GameSendBound)) DropConnection(entry);
+}
+
+void TGameNet::DropConnection(int entry) {
+    TSendEntry& e = SendBuffers[static_cast<size_t>(entry)];
+    Log(llWarning, std::string(game_.IsHost() ? "A client" : "The host") + " reads nothing (" +
+                       std::to_string(e.Data.size()) + " bytes wait); the connection is closed");
+    TLSocket* socket = e.Socket;
+    e.Socket = nullptr;
+    e.Data.clear();
+    if (socket) socket->Disconnect();
+    if (game_.IsClient()) {
+        if (!game_.EndGame) game_.EndMessage = mr07;
+        game_.EndGame = true;
+    }
 }
 
 void TGameNet::Broadcast(const std::string& frame) {
     if (!NetConnection) return;
+    // The walk visits the host's client connections (none on a client). A
+    // client dropped on the way closes its socket, so the walk is taken first.
+    std::vector<TLSocket*> clients;
     NetConnection->IterReset();
-    while (NetConnection->IterNext()) {
-        TLSocket* s = NetConnection->Iterator();
+    while (NetConnection->IterNext()) clients.push_back(NetConnection->Iterator());
+    for (TLSocket* s : clients) {
         const int i = EntryOf(s);
         if (i < 0) continue;  // accepted after the game started
-        SendBuffers[static_cast<size_t>(i)].Data += frame;
-        OnNetCanSend(s);
+        QueueAndSend(i, frame);
     }
 }
 

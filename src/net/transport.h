@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "net/sendqueue.h"
 #include "platform/lnet.h"
 #include "world/mainwindow.h"
 
@@ -45,8 +46,13 @@ public:
     void OnNetError(const std::string& text, TLSocket* socket);
     void ServerReceive(const std::string& data, TLSocket* socket);
     void ClientReceive(const std::string& data, TLSocket* socket);
-    // Appends a frame to the entry and sends what the socket takes.
+    // Appends a frame to the entry and sends what the socket takes; a peer
+    // whose queue passes GameSendBound is dropped (DropConnection).
     void QueueAndSend(int entry, const std::string& frame);
+    // Gives a connection up that reads nothing: a log line, its socket closes
+    // and its entry is cleared. On the host the others play on; a client
+    // whose host reads nothing has lost the connection.
+    void DropConnection(int entry);
     // The entry of a socket; -1 for a socket that has none (accepted after
     // the game started, or no socket at all).
     int EntryOf(const TLSocket* socket) const;
@@ -63,9 +69,8 @@ public:
     void SendFullState();
     void SendChanges();
 
-    struct TSendEntry {
-        std::string Data;            // queued, not yet taken by the socket
-        TLSocket* Socket = nullptr;  // null once the connection is shut down
+    struct TSendEntry : TSendQueue {  // Data: queued, not yet taken by the socket
+        TLSocket* Socket = nullptr;     // null once the connection is shut down
     };
     std::vector<TSendEntry> SendBuffers;
     std::vector<std::string> ReceiveBuffers;  // same index as SendBuffers
