@@ -22,7 +22,7 @@ void TLWaitForm::OnUdpReceive(TLSocket*) {
     const int code = errno;
     const std::string text =
         code ? "Send error on UDP " + std::to_string(code) + ": " + std::strerror(code) : "Send error on UDP";
-    if (UdpSendFailures.insert(text).second) Log(llWarning, text);
+    LogOnce(llWarning, text);
 }
 
 }  // namespace zf

@@ -105,7 +105,7 @@ void TLWaitForm::Prepare(TNetMode mode, const std::string& name) {
     HostBuffer.clear();
     HostOut.Data.clear();
     HostLost = false;
-    UdpSendFailures.clear();
+    LoggedFailures.clear();
     GameBytes.clear();
 
     TLTcp& net = Net();
@@ -113,6 +113,7 @@ void TLWaitForm::Prepare(TNetMode mode, const std::string& name) {
     net.OnReceive = [this](TLSocket* s) { OnTcpReceive(s); };
     net.OnDisconnect = [this](TLSocket* s) { OnTcpDisconnect(s); };
     net.OnCanSend = [this](TLSocket* s) { OnTcpCanSend(s); };
+    net.OnAccept = [this](TLSocket* s) { OnTcpAccept(s); };
     net.OnError = [this](const std::string& text, TLSocket* s) { OnTcpError(text, s); };
     Udp->ClearEvents();
     Udp->OnReceive = [this](TLSocket* s) { OnUdpReceive(s); };
@@ -193,6 +194,7 @@ void TLWaitForm::Prepare(TNetMode mode, const std::string& name) {
 void TLWaitForm::Pass() {
     Net().CallAction();
     SettleDepartures();
+    CloseOverdueStrangers();
     if (!Done) ProcessEvents();
     SettleDepartures();
 }
@@ -212,10 +214,15 @@ bool TLWaitForm::Finish() {
         } else {
             for (auto& [socket, client] : Clients)
                 if (!client.Dropped && socket->Connected())
-                    SetConnectionLeftovers(socket, {std::move(client.Out.Data), std::string()});
+                    SetConnectionLeftovers(socket, {std::move(client.Out.Data), std::move(client.Buffer)});
         }
     } else {
-        if (Mode == nmServer) SendToClients(mr17, lmKick, false);
+        if (Mode == nmServer) {
+            SendToClients(mr17, lmKick, false);
+            // The host waits for its clients to go, never for strangers.
+            for (TLSocket* s : Net().Sockets())
+                if (!s->IsListener() && !Joined(s)) CloseStranger(s, std::string());
+        }
         NetShutdown(Mode, Net());
         if (!ExitMessage.empty()) ShowMessage(0, ExitMessage, true);
     }
@@ -306,9 +313,30 @@ void TLWaitForm::OnTcpDisconnect(TLSocket* socket) {
     Depart(socket);
 }
 
-void TLWaitForm::OnTcpError(const std::string& text, TLSocket*) {
+void TLWaitForm::OnTcpError(const std::string& text, TLSocket* socket) {
+    if (Mode == nmServer && socket) {
+        // A failed accept (out of descriptors, say) leaves the listener as it
+        // is; a client whose connection failed is one that left.
+        if (socket->IsListener()) {
+            // Out of descriptors, the oldest stranger gives its own up (the
+            // log needs one too).
+            CloseOldestStranger(std::string());
+            LogOnce(llWarning, "Lobby: TCP " + text);
+            return;
+        }
+        auto it = Clients.find(socket);
+        if (it != Clients.end()) {
+            Log(llWarning, "Lobby: TCP " + text);
+            it->second.Dropped = true;
+            return;
+        }
+    }
     Done = true;
     ExitMessage = "TCP " + text;
+}
+
+void TLWaitForm::LogOnce(int level, const std::string& text) {
+    if (LoggedFailures.insert(text).second) Log(level, text);
 }
 
 void TLWaitForm::OnUdpError(const std::string& text, TLSocket*) {

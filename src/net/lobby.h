@@ -68,6 +68,7 @@ public:
     // Connection handlers.
     void OnTcpReceive(TLSocket* socket);
     void OnTcpCanSend(TLSocket* socket);
+    void OnTcpAccept(TLSocket* socket);
     // What OnTcpReceive does with the bytes it read from a connection (a
     // host's client or a client's host); a test may hand bytes in directly,
     // with any socket object standing for the peer.
@@ -117,14 +118,20 @@ public:
     TLTcp* Connection = nullptr;
     // The discovery port of the current run ("Options/Net/Port").
     uint16_t DiscoveryPort = 4665;
-    // The causes of failed discovery answers logged in this run.
-    std::set<std::string> UdpSendFailures;
+    // Failures that may repeat at every pass (a discovery answer, the
+    // listener's accept) logged once each in this run.
+    std::set<std::string> LoggedFailures;
+    // A connection that has not joined is closed after JoinWaitMs; at most
+    // MaxWaiting such connections are kept (a new one closes the oldest).
+    static constexpr uint32_t JoinWaitMs = 10000;
+    static constexpr size_t MaxWaiting = 8;
 
     // The host's view of one client connection.
     struct TClient {
         bool Ready = false;
         bool Refused = false;  // kicked or turned away: no longer heard
         bool Dropped = false;  // given up: its departure is yet to be settled
+        uint32_t Since = 0;    // tick of its arrival, or of its refusal
         std::string Buffer;    // bytes of an unfinished message
         TSendQueue Out;        // what the socket has not taken yet
     };
@@ -146,6 +153,14 @@ private:
     // handlers that may be walking the lists.
     void DropClient(TLSocket* socket);
     void SettleDepartures();
+    // Connections that have not joined: the overdue ones are closed.
+    void CloseOverdueStrangers();
+    void CloseStranger(TLSocket* socket, const std::string& why);
+    // Closes the connection that has waited longest without joining when at
+    // least atLeast wait; false when fewer did.
+    bool CloseOldestStranger(const std::string& why, size_t atLeast = 1);
+    bool Joined(TLSocket* socket) const;
+    void LogOnce(int level, const std::string& text);
     void Depart(TLSocket* socket);
     void HandleServerMessage(const TLobbyMessage& m, TLSocket* socket);
     void HandleClientMessage(const TLobbyMessage& m);

@@ -18,6 +18,7 @@ namespace zf {
 
 void TLWaitForm::ReceiveFromClient(TLSocket* socket, const std::string& data) {
     {
+        if (!Clients.count(socket)) Clients[socket].Since = UiGetTicks();
         TClient& client = Clients[socket];
         if (client.Refused || client.Dropped) return;
         client.Buffer += data;
@@ -166,7 +167,54 @@ void TLWaitForm::Kick(TLSocket* socket, const std::string& reason) {
     auto it = Clients.find(socket);
     if (it == Clients.end() || it->second.Dropped) return;
     it->second.Refused = true;
+    it->second.Since = UiGetTicks();  // it waits to go like a stranger
     DropParticipant(socket);
+}
+
+// --- Connections that have not joined
+
+bool TLWaitForm::Joined(TLSocket* socket) const { return ParticipantList->IndexOfObject(socket) > 0; }
+
+void TLWaitForm::OnTcpAccept(TLSocket* socket) {
+    if (Mode != nmServer || Done) {
+        socket->Disconnect();
+        return;
+    }
+    CloseOldestStranger("Lobby: too many connections wait to join; the oldest is closed", MaxWaiting);
+    Clients[socket].Since = UiGetTicks();
+}
+
+bool TLWaitForm::CloseOldestStranger(const std::string& why, size_t atLeast) {
+    TLSocket* oldest = nullptr;
+    uint32_t oldestSince = 0;
+    size_t waiting = 0;
+    for (auto& [s, client] : Clients) {
+        if (client.Dropped || Joined(s)) continue;
+        ++waiting;
+        if (!oldest || static_cast<int32_t>(oldestSince - client.Since) > 0) {
+            oldest = s;
+            oldestSince = client.Since;
+        }
+    }
+    if (waiting < atLeast || !oldest) return false;
+    CloseStranger(oldest, why);
+    return true;
+}
+
+void TLWaitForm::CloseOverdueStrangers() {
+    if (Mode != nmServer) return;
+    const uint32_t now = UiGetTicks();
+    std::vector<TLSocket*> overdue;
+    for (auto& [s, client] : Clients)
+        if (!client.Dropped && !Joined(s) && now - client.Since >= JoinWaitMs) overdue.push_back(s);
+    for (TLSocket* s : overdue)
+        CloseStranger(s, "Lobby: a connection that did not join within 10 s is closed");
+}
+
+void TLWaitForm::CloseStranger(TLSocket* socket, const std::string& why) {
+    if (!why.empty()) LogOnce(llStatus, why);
+    Clients.erase(socket);
+    socket->Disconnect();
 }
 
 void TLWaitForm::DropClient(TLSocket* socket) {

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "net/lobbyprotocol.h"
 #include "net/mainnet.h"
 #include "net/netconnection.h"
 #include "shell/config.h"
@@ -45,6 +46,8 @@ void TGameNet::SetNetEvents() {
     NetConnection->OnDisconnect = [this](TLSocket* s) { OnNetDisconnect(s); };
     NetConnection->OnCanSend = [this](TLSocket* s) { OnNetCanSend(s); };
     NetConnection->OnError = [this](const std::string& text, TLSocket* s) { OnNetError(text, s); };
+    // Nobody joins a game under way.
+    NetConnection->OnAccept = [](TLSocket* s) { s->Disconnect(); };
     NetConnection->Timeout = 0;
     installed_ = true;
 }
@@ -176,12 +179,33 @@ void TGameNet::ServerReceive(const std::string& data, TLSocket* socket) {
     if (i < 0) return;
     std::string& buffer = ReceiveBuffers[static_cast<size_t>(i)];
     buffer += data;
+    if (!SendBuffers[static_cast<size_t>(i)].FramesSeen && !DropLobbyTail(buffer)) return;
     int count = 0;
     CutFrames(buffer, [&](const std::string& payload) {
         ++FramesReceived;
+        const int e = EntryOf(socket);
+        if (e >= 0) SendBuffers[static_cast<size_t>(e)].FramesSeen = true;
         count += ProcessClientMessage(payload, socket);
     });
     if (count > 0) SyncClients();
+}
+
+// A client's game frames are small: their 16-bit length has a high byte of 0
+// and the flag byte is 0, which as a lobby header is a length below 3. So a
+// buffer that begins like a lobby message still holds lobby traffic.
+bool TGameNet::DropLobbyTail(std::string& buffer) {
+    for (;;) {
+        if (buffer.size() < LobbyHeaderSize) return false;
+        TLobbyMessage m;
+        switch (TakeLobbyMessage(buffer, m)) {
+            case TLobbyTake::Got:
+                Log(llStatus, "A lobby message (type " + std::to_string(m.Type) +
+                                  ") that came after the start is dropped");
+                break;
+            case TLobbyTake::NeedMore: return false;
+            case TLobbyTake::Corrupt: return true;
+        }
+    }
 }
 
 void TGameNet::ClientReceive(const std::string& data, TLSocket* socket) {
@@ -196,6 +220,11 @@ void TGameNet::ClientReceive(const std::string& data, TLSocket* socket) {
 }
 
 void TGameNet::OnNetError(const std::string& text, TLSocket* socket) {
+    // A failed accept (out of descriptors, say) leaves the game as it is.
+    if (socket && socket->IsListener()) {
+        if (listenerErrors_.insert(text).second) Log(llWarning, text);
+        return;
+    }
     const int entry = EntryOf(socket);
     // A stranger that connected during the game and failed is no reason to
     // end it for the players.

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,7 @@ public:
 
     struct TSendEntry : TSendQueue {  // Data: queued, not yet taken by the socket
         TLSocket* Socket = nullptr;     // null once the connection is shut down
+        bool FramesSeen = false;        // host: a game frame came from this client
     };
     std::vector<TSendEntry> SendBuffers;
     std::vector<std::string> ReceiveBuffers;  // same index as SendBuffers
@@ -81,6 +83,11 @@ public:
     uint32_t FramesReceived = 0;              // frames cut from what arrived
 
 private:
+    // The lobby messages a client sent before the start reached it (a chat
+    // line, its ready mark) arrive ahead of its first game frame: whole ones
+    // at the head of the buffer are dropped. False while one is still cut
+    // short (the rest is waited for).
+    bool DropLobbyTail(std::string& buffer);
     // Runs a step that may raise; a failure ends the game with its text.
     void Guarded(const std::function<void()>& step);
     void EndWith(const std::string& text);
@@ -96,6 +103,7 @@ private:
 
     TMainWindow& game_;
     bool installed_ = false;
+    std::set<std::string> listenerErrors_;  // logged once each
     bool firstPoll_ = false;
 };
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -13,6 +14,7 @@
 #include "rig.h"
 #include "shell/config.h"
 #include "world/mainwindow.h"
+#include "world/player.h"
 
 namespace zf {
 namespace {
@@ -107,6 +109,97 @@ TEST(GamePeerTest, AClientThatReadsNothingIsDroppedAndTheOthersPlayOn) {
     for (int i = 0; i < 2000 && !silent.Gone; ++i) silent.Pump();
     EXPECT_TRUE(silent.Gone);
     game.reset();
+}
+
+
+std::string Input(uint8_t player, uint8_t action, bool pressed) {
+    TPlayerCommand c;
+    c.Player = player;
+    c.Action = static_cast<uint8_t>(action + (pressed ? kPressedBit : 0));
+    return InputToStr(MakeInputPacket(c));
+}
+
+// A host game with one client, Rita, as player 1 on a plain socket.
+struct OneClientGame {
+    HostRig Rig;
+    ScriptedPeer Rita{Rig.Port()};
+    TLSocket* ToRita = nullptr;
+    std::unique_ptr<TMainWindow> Game;
+    TGameNet* Net = nullptr;
+    // Leftovers: what the lobby leaves on Rita's connection.
+    void Start(const TConnectionLeftovers& leftovers = {}) {
+        ASSERT_TRUE(Rig.AcceptUntil(1));
+        ToRita = Rig.Accepted[0];
+        SetConnectionPlayer(ToRita, 1);
+        SetConnectionLeftovers(ToRita, leftovers);
+        Game = std::make_unique<TMainWindow>();
+        ASSERT_TRUE(Game->StartGame(nettest::Level1(), nettest::NetPlayers(nmServer, 10, {"P1", "Rita"}, 0)));
+        Net = dynamic_cast<TGameNet*>(Game->Network());
+        ASSERT_NE(Net, nullptr);
+        Net->PrepareBuffers();
+        Net->SetNetEvents();
+    }
+    ~OneClientGame() { Game.reset(); }
+    bool PollUntil(const std::function<bool()>& done) {
+        for (int i = 0; i < 2000 && !done(); ++i) {
+            Rita.Pump();
+            Net->Poll(1);
+        }
+        return done();
+    }
+};
+
+// Rita sent a chat line and her ready mark just before the start reached her:
+// they arrive ahead of her first game frame, whole or with their first bytes
+// already read by the lobby. They are dropped, her inputs count from her
+// first frame on, and the game goes on.
+TEST(GamePeerTest, LobbyBytesInFlightAtTheStartAreDroppedAndTheFirstFrameCounts) {
+    const std::string lobby = EncodeLobbyMessage(lmChat, "Rita: wait for me") + EncodeLobbyMessage(lmReady, "1");
+    for (size_t readByLobby : {size_t(0), size_t(5)}) {
+        SCOPED_TRACE(readByLobby);
+        OneClientGame g;
+        ASSERT_NO_FATAL_FAILURE(g.Start({std::string(), lobby.substr(0, readByLobby)}));
+        g.Rita.SendBytes(lobby.substr(readByLobby) + EncodeLength(Input(1, paRight, true), 0));
+        TPlayer* rita = g.Game->Players[1];
+        EXPECT_TRUE(g.PollUntil([&] { return rita->KeyList->Contains(paRight) || g.Game->EndGame; }));
+        EXPECT_TRUE(rita->KeyList->Contains(paRight)) << "her first frame was swallowed";
+        g.Rita.SendBytes(EncodeLength(Input(1, paRight, false) + Input(1, paFire, true), 0));
+        EXPECT_TRUE(g.PollUntil([&] { return rita->Firing || g.Game->EndGame; }));
+        EXPECT_TRUE(rita->Firing);
+        EXPECT_FALSE(rita->KeyList->Contains(paRight));
+        EXPECT_FALSE(g.Game->EndGame) << g.Game->EndMessage;
+    }
+}
+
+// Nobody joins a game under way: a new connection is closed at once. An
+// accept that fails for want of descriptors ends nothing either.
+TEST(GamePeerTest, NewConnectionsAreClosedAndAFailedAcceptEndsNothing) {
+    OneClientGame g;
+    ASSERT_NO_FATAL_FAILURE(g.Start());
+    ScriptedPeer stranger(g.Rig.Port());
+    EXPECT_TRUE(g.PollUntil([&] { return stranger.Pump() && stranger.Gone; }));
+    EXPECT_EQ(NetConnection->Count(), 2);
+
+    ScriptedPeer another(g.Rig.Port());
+    {
+        rlimit old{};
+        ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &old), 0);
+        struct Restore {
+            rlimit limit;
+            ~Restore() { setrlimit(RLIMIT_NOFILE, &limit); }
+        } restore{old};
+        int highest = ::dup(0);
+        ::close(highest);
+        rlimit none = old;
+        none.rlim_cur = static_cast<rlim_t>(highest);  // not one descriptor more
+        ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &none), 0);
+        for (int i = 0; i < 200; ++i) g.Net->Poll(1);
+    }
+    // (Out of descriptors the log cannot be opened either: no line to look for.)
+    EXPECT_FALSE(g.Game->EndGame) << g.Game->EndMessage;
+    // With descriptors again, the waiting connection is taken and closed.
+    EXPECT_TRUE(g.PollUntil([&] { return another.Pump() && another.Gone; }));
+    EXPECT_FALSE(g.Game->EndGame) << g.Game->EndMessage;
 }
 
 }  // namespace

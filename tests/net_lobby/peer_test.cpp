@@ -5,6 +5,7 @@
 
 #include "lobby_fixture.h"
 #include "scripted_peer.h"
+#include "world/mainwindow.h"
 
 namespace zf::test {
 namespace {
@@ -116,6 +117,133 @@ TEST_F(LobbyPeerTest, AFailedDiscoveryAnswerIsLoggedOnceAndTheLobbyGoesOn) {
     EXPECT_TRUE(Messages.empty()) << Messages.front();
     EXPECT_FALSE(host.Form.Done);
     EXPECT_EQ(LogLinesWith("Send error on UDP"), 1);
+}
+
+
+// What a client sent just before the start reached it is still on its way;
+// the part of a message the lobby had read goes over to the game, which
+// drops the whole message once the rest has come.
+TEST_F(LobbyPeerTest, TheStartHandsTheLobbysHalfReadMessageToTheGame) {
+    HostLobby host("Hostess");
+    ScriptedPeer rita(host.TcpPort());
+    rita.Join("Rita");
+    rita.Say(lmReady, "1");
+    ASSERT_TRUE(PumpPeers(host, {&rita}, [&] { return host.Form.ParticipantList->GetText(1) == "[*] Rita"; }));
+    const std::string chat = EncodeLobbyMessage(lmChat, "Rita: wait for me");
+    rita.SendBytes(chat.substr(0, 5));
+    TLSocket* toRita = HostSideOf(rita);
+    ASSERT_TRUE(PumpPeers(host, {&rita}, [&] { return host.Form.Clients[toRita].Buffer.size() == 5; }));
+    host.Form.ButtonClick(1);
+    ASSERT_TRUE(host.Form.Done) << (Messages.empty() ? "" : Messages.back());
+    EXPECT_TRUE(host.Form.Finish());
+    EXPECT_EQ(TakeConnectionLeftovers(toRita).Unread, chat.substr(0, 5));
+}
+
+// Connections that never join: at most eight wait at a time, each for 10 s;
+// the rest are closed at once, and a person can still join.
+TEST_F(LobbyPeerTest, StrangersWaitTenSecondsAtMostAndNoMoreThanEightAtATime) {
+    UseFakeClock();
+    UiDelay = [](uint32_t) {};  // time moves only when the test says so
+    HostLobby host("Hostess");
+    std::vector<std::unique_ptr<ScriptedPeer>> strangers;
+    std::vector<ScriptedPeer*> all;
+    size_t mostWaiting = 0;
+    auto waiting = [&] { return host.Form.Clients.size() - (host.Form.ParticipantList->Count() - 1); };
+    for (int i = 0; i < 300; ++i) {
+        strangers.push_back(std::make_unique<ScriptedPeer>(host.TcpPort()));
+        all.push_back(strangers.back().get());
+        if (i % 20 == 19) PumpPeers(host, all, [&] { mostWaiting = std::max(mostWaiting, waiting()); return false; }, 5);
+    }
+    auto turnedAway = [&] {
+        size_t n = 0;
+        for (auto& p : strangers) n += p->Gone;
+        return n;
+    };
+    ASSERT_TRUE(PumpPeers(host, all, [&] {
+        mostWaiting = std::max(mostWaiting, waiting());
+        return turnedAway() == strangers.size() - 8;
+    }, 10000)) << turnedAway() << " turned away";
+    EXPECT_LE(mostWaiting, 8u);
+    EXPECT_EQ(NetConnection->Count(), 1 + 8);
+
+    // A person who comes now takes the place of the oldest stranger.
+    ScriptedPeer rita(host.TcpPort());
+    rita.Join("Rita");
+    all.push_back(&rita);
+    ASSERT_TRUE(PumpPeers(host, all, [&] { return host.Form.ParticipantList->Count() == 2; }));
+    EXPECT_EQ(turnedAway(), strangers.size() - 7);
+    // The others wait 10 s, no longer.
+    Clock += 9999;
+    PumpPeers(host, all, [] { return false; }, 100);
+    EXPECT_EQ(turnedAway(), strangers.size() - 7);
+    Clock += 1;
+    ASSERT_TRUE(PumpPeers(host, all, [&] { return turnedAway() == strangers.size(); }));
+    // A person who has joined stays however long the lobby lasts.
+    Clock += 60000;
+    PumpPeers(host, all, [] { return false; }, 100);
+    EXPECT_FALSE(rita.Gone);
+    EXPECT_EQ(NetConnection->Count(), 2);
+    EXPECT_FALSE(host.Form.Done);
+    EXPECT_TRUE(Messages.empty()) << Messages.front();
+
+    // The host leaves: nobody but Rita is waited for, and she goes at once.
+    ScriptedPeer late(host.TcpPort());
+    PumpPeers(host, all, [] { return false; }, 50);
+    host.Form.ButtonClick(2);
+    int sleeps = 0;
+    SetWorldDelay([&](uint32_t) {
+        ++sleeps;
+        rita.Close();
+    });
+    EXPECT_FALSE(host.Form.Finish());
+    SetWorldDelay(nullptr);
+    EXPECT_LE(sleeps, 2) << "the host waited for a stranger";
+}
+
+// Out of file descriptors, accept fails: the host closes a stranger to free
+// one, logs the failure and goes on; once descriptors are free again, a
+// person joins.
+TEST_F(LobbyPeerTest, AcceptFailingForWantOfDescriptorsLeavesTheLobbyOpen) {
+    UseFakeClock();
+    UiDelay = [](uint32_t) {};  // time moves only when the test says so
+    HostLobby host("Hostess");
+    std::vector<std::unique_ptr<ScriptedPeer>> strangers;
+    std::vector<ScriptedPeer*> all;
+    {
+        // Lowered for this test alone; whatever happens it goes back.
+        rlimit old{};
+        ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &old), 0);
+        struct Restore {
+            rlimit limit;
+            ~Restore() { setrlimit(RLIMIT_NOFILE, &limit); }
+        } restore{old};
+        int highest = ::dup(0);
+        ::close(highest);
+        rlimit low = old;
+        low.rlim_cur = static_cast<rlim_t>(highest + 20);
+        ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+        // Some strangers wait, then the others take every descriptor there is.
+        for (int i = 0; i < 100; ++i) {
+            if (i == 4) PumpPeers(host, all, [&] { return host.Form.Clients.size() == 4; });
+            auto p = std::make_unique<ScriptedPeer>(host.TcpPort());
+            if (!p->Open()) break;
+            strangers.push_back(std::move(p));
+            all.push_back(strangers.back().get());
+        }
+        ASSERT_LT(strangers.size(), 100u);
+        PumpPeers(host, all, [] { return false; }, 300);
+        EXPECT_FALSE(host.Form.Done) << host.Form.ExitMessage;
+        EXPECT_EQ(LogLinesWith("Error on accept 24"), 1);
+    }
+    strangers.clear();
+    all.clear();
+    Clock += 10000;
+    ScriptedPeer rita(host.TcpPort());
+    rita.Join("Rita");
+    all.push_back(&rita);
+    ASSERT_TRUE(PumpPeers(host, all, [&] { return host.Form.ParticipantList->Count() == 2; }));
+    EXPECT_FALSE(host.Form.Done) << host.Form.ExitMessage;
+    EXPECT_TRUE(Messages.empty()) << Messages.front();
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -54,6 +55,8 @@ public:
         Say(lmJoin, name);
         Say(lmVersion, "1.1.0");
     }
+    // Queues raw bytes.
+    void SendBytes(const std::string& bytes) { out_ += bytes; }
     bool Reading = true;  // false: a silent reader
     // Sends what the socket takes and reads what arrived; true while open.
     bool Pump() {
