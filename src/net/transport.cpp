@@ -199,8 +199,7 @@ bool TGameNet::DropLobbyTail(std::string& buffer) {
         TLobbyMessage m;
         switch (TakeLobbyMessage(buffer, m)) {
             case TLobbyTake::Got:
-                Log(llStatus, "A lobby message (type " + std::to_string(m.Type) +
-                                  ") that came after the start is dropped");
+                LogOnce(llStatus, "Lobby messages that came after the start are dropped");
                 break;
             case TLobbyTake::NeedMore: return false;
             case TLobbyTake::Corrupt: return true;
@@ -219,10 +218,14 @@ void TGameNet::ClientReceive(const std::string& data, TLSocket* socket) {
     });
 }
 
+void TGameNet::LogOnce(int level, const std::string& text) {
+    if (logged_.insert(text).second) Log(level, text);
+}
+
 void TGameNet::OnNetError(const std::string& text, TLSocket* socket) {
     // A failed accept (out of descriptors, say) leaves the game as it is.
     if (socket && socket->IsListener()) {
-        if (listenerErrors_.insert(text).second) Log(llWarning, text);
+        LogOnce(llWarning, text);
         return;
     }
     const int entry = EntryOf(socket);

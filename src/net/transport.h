@@ -88,6 +88,8 @@ private:
     // at the head of the buffer are dropped. False while one is still cut
     // short (the rest is waited for).
     bool DropLobbyTail(std::string& buffer);
+    // Logs what may repeat at every pass once per game.
+    void LogOnce(int level, const std::string& text);
     // Runs a step that may raise; a failure ends the game with its text.
     void Guarded(const std::function<void()>& step);
     void EndWith(const std::string& text);
@@ -103,7 +105,7 @@ private:
 
     TMainWindow& game_;
     bool installed_ = false;
-    std::set<std::string> listenerErrors_;  // logged once each
+    std::set<std::string> logged_;  // texts of LogOnce
     bool firstPoll_ = false;
 };
 

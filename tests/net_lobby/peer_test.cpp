@@ -233,8 +233,8 @@ TEST_F(LobbyPeerTest, AcceptFailingForWantOfDescriptorsLeavesTheLobbyOpen) {
         ASSERT_LT(strangers.size(), 100u);
         PumpPeers(host, all, [] { return false; }, 300);
         EXPECT_FALSE(host.Form.Done) << host.Form.ExitMessage;
-        EXPECT_EQ(LogLinesWith("Error on accept 24"), 1);
     }
+    EXPECT_EQ(LogLinesWith("Error on accept 24"), 1);
     strangers.clear();
     all.clear();
     Clock += 10000;
