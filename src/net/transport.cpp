@@ -138,8 +138,7 @@ void TGameNet::DropConnection(int entry) {
     Log(llWarning, std::string(game_.IsHost() ? "A client" : "The host") + " reads nothing (" +
                        std::to_string(e.Data.size()) + " bytes wait); the connection is closed");
     TLSocket* socket = e.Socket;
-    e.Socket = nullptr;
-    e.Data.clear();
+    ForgetConnection(entry);
     if (socket) socket->Disconnect();
     if (game_.IsClient()) {
         if (!game_.EndGame) game_.EndMessage = mr07;
