@@ -2,7 +2,6 @@
 // test on the loopback.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -19,14 +18,8 @@
 namespace zf {
 namespace {
 
+using test::LogLinesWith;
 using test::ScriptedPeer;
-
-int LogLinesWith(const std::string& text) {
-    std::ifstream log(LogFile);
-    int n = 0;
-    for (std::string line; std::getline(log, line);) n += line.find(text) != std::string::npos;
-    return n;
-}
 
 // The game's connection listening on the loopback, with the host's ends of
 // the peers' connections.
@@ -182,17 +175,8 @@ TEST(GamePeerTest, NewConnectionsAreClosedAndAFailedAcceptEndsNothing) {
 
     ScriptedPeer another(g.Rig.Port());
     {
-        rlimit old{};
-        ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &old), 0);
-        struct Restore {
-            rlimit limit;
-            ~Restore() { setrlimit(RLIMIT_NOFILE, &limit); }
-        } restore{old};
-        int highest = ::dup(0);
-        ::close(highest);
-        rlimit none = old;
-        none.rlim_cur = static_cast<rlim_t>(highest);  // not one descriptor more
-        ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &none), 0);
+        const test::LowDescriptorLimit none(0);
+        ASSERT_TRUE(none.Ok());
         for (int i = 0; i < 200; ++i) g.Net->Poll(1);
     }
     // (Out of descriptors the log cannot be opened either: no line to look for.)

@@ -1,8 +1,6 @@
 // A host lobby facing peers that misbehave, each a plain socket of the test
 // on the loopback: the reader that reads nothing, the chat flooder, the
 // clients that vanish at once.
-#include <fstream>
-
 #include "lobby_fixture.h"
 #include "scripted_peer.h"
 #include "world/mainwindow.h"
@@ -11,13 +9,6 @@ namespace zf::test {
 namespace {
 
 using LobbyPeerTest = LobbyFixture;
-
-int LogLinesWith(const std::string& text) {
-    std::ifstream log(LogFile);
-    int n = 0;
-    for (std::string line; std::getline(log, line);) n += line.find(text) != std::string::npos;
-    return n;
-}
 
 // Pumps the host lobby and the peers until done holds (bounded in time).
 bool PumpPeers(HostLobby& host, const std::vector<ScriptedPeer*>& peers,
@@ -139,14 +130,29 @@ TEST_F(LobbyPeerTest, TheStartHandsTheLobbysHalfReadMessageToTheGame) {
     EXPECT_EQ(TakeConnectionLeftovers(toRita).Unread, chat.substr(0, 5));
 }
 
-// Connections that never join: at most eight wait at a time, each for 10 s;
-// the rest are closed at once, and a person can still join.
-TEST_F(LobbyPeerTest, StrangersWaitTenSecondsAtMostAndNoMoreThanEightAtATime) {
-    UseFakeClock();
-    UiDelay = [](uint32_t) {};  // time moves only when the test says so
-    HostLobby host("Hostess");
+// A host lobby on a clock that moves only when the test says so, with the
+// connections of the strangers that come to it.
+class LobbyStrangerTest : public LobbyPeerTest {
+protected:
+    void SetUp() override {
+        LobbyPeerTest::SetUp();
+        UseFakeClock();
+        UiDelay = [](uint32_t) {};
+        Host = std::make_unique<HostLobby>("Hostess");
+    }
+    void TearDown() override {
+        Host.reset();
+        LobbyPeerTest::TearDown();
+    }
+    std::unique_ptr<HostLobby> Host;
     std::vector<std::unique_ptr<ScriptedPeer>> strangers;
     std::vector<ScriptedPeer*> all;
+};
+
+// Connections that never join: at most eight wait at a time, each for 10 s;
+// the rest are closed at once, and a person can still join.
+TEST_F(LobbyStrangerTest, StrangersWaitTenSecondsAtMostAndNoMoreThanEightAtATime) {
+    HostLobby& host = *Host;
     size_t mostWaiting = 0;
     auto waiting = [&] { return host.Form.Clients.size() - (host.Form.ParticipantList->Count() - 1); };
     for (int i = 0; i < 300; ++i) {
@@ -203,25 +209,11 @@ TEST_F(LobbyPeerTest, StrangersWaitTenSecondsAtMostAndNoMoreThanEightAtATime) {
 // Out of file descriptors, accept fails: the host closes a stranger to free
 // one, logs the failure and goes on; once descriptors are free again, a
 // person joins.
-TEST_F(LobbyPeerTest, AcceptFailingForWantOfDescriptorsLeavesTheLobbyOpen) {
-    UseFakeClock();
-    UiDelay = [](uint32_t) {};  // time moves only when the test says so
-    HostLobby host("Hostess");
-    std::vector<std::unique_ptr<ScriptedPeer>> strangers;
-    std::vector<ScriptedPeer*> all;
+TEST_F(LobbyStrangerTest, AcceptFailingForWantOfDescriptorsLeavesTheLobbyOpen) {
+    HostLobby& host = *Host;
     {
-        // Lowered for this test alone; whatever happens it goes back.
-        rlimit old{};
-        ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &old), 0);
-        struct Restore {
-            rlimit limit;
-            ~Restore() { setrlimit(RLIMIT_NOFILE, &limit); }
-        } restore{old};
-        int highest = ::dup(0);
-        ::close(highest);
-        rlimit low = old;
-        low.rlim_cur = static_cast<rlim_t>(highest + 20);
-        ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+        const LowDescriptorLimit limit(20);
+        ASSERT_TRUE(limit.Ok());
         // Some strangers wait, then the others take every descriptor there is.
         for (int i = 0; i < 100; ++i) {
             if (i == 4) PumpPeers(host, all, [&] { return host.Form.Clients.size() == 4; });

@@ -12,10 +12,12 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "net/lobbyprotocol.h"
+#include "shell/config.h"
 
 namespace zf::test {
 
@@ -107,6 +109,36 @@ private:
     int fd_ = -1;
     std::string out_;
     std::string in_;
+};
+
+// The lines of the program's log that hold the text.
+inline int LogLinesWith(const std::string& text) {
+    std::ifstream log(LogFile);
+    int n = 0;
+    for (std::string line; std::getline(log, line);) n += line.find(text) != std::string::npos;
+    return n;
+}
+
+// Lowers this process's descriptor limit so that only spare more can be
+// opened, for as long as it lives; the old limit comes back whatever happens.
+class LowDescriptorLimit {
+public:
+    explicit LowDescriptorLimit(int spare) {
+        ok_ = getrlimit(RLIMIT_NOFILE, &old_) == 0;
+        const int lowestFree = ::dup(0);
+        ::close(lowestFree);
+        rlimit low = old_;
+        low.rlim_cur = static_cast<rlim_t>(lowestFree + spare);
+        ok_ = ok_ && setrlimit(RLIMIT_NOFILE, &low) == 0;
+    }
+    ~LowDescriptorLimit() { setrlimit(RLIMIT_NOFILE, &old_); }
+    LowDescriptorLimit(const LowDescriptorLimit&) = delete;
+    LowDescriptorLimit& operator=(const LowDescriptorLimit&) = delete;
+    bool Ok() const { return ok_; }
+
+private:
+    rlimit old_{};
+    bool ok_ = false;
 };
 
 }  // namespace zf::test
