@@ -3,6 +3,7 @@
 // clients that vanish at once.
 #include "lobby_fixture.h"
 #include "scripted_peer.h"
+#include "shell/texts.h"
 #include "world/mainwindow.h"
 
 namespace zf::test {
@@ -128,6 +129,48 @@ TEST_F(LobbyPeerTest, TheStartHandsTheLobbysHalfReadMessageToTheGame) {
     ASSERT_TRUE(host.Form.Done) << (Messages.empty() ? "" : Messages.back());
     EXPECT_TRUE(host.Form.Finish());
     EXPECT_EQ(TakeConnectionLeftovers(toRita).Unread, chat.substr(0, 5));
+}
+
+// A client lobby whose host reads nothing queues no more than the bound: past
+// it the client has lost its connection, and no box said a send went wrong.
+TEST_F(LobbyPeerTest, AClientWhoseHostReadsNothingLosesTheConnection) {
+    TLTcp fake;  // a host that accepts and never reads
+    ASSERT_TRUE(fake.Listen(0, "127.0.0.1"));
+    const int small = 4096;
+    setsockopt(fake.Sockets()[0]->Handle(), SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    TLSocket* conn = nullptr;
+    fake.OnAccept = [&](TLSocket* s) { conn = s; };
+    ClientLobby rita("Rita", fake.Sockets()[0]->LocalPort());
+    ASSERT_TRUE(PumpUntil([&] { return conn != nullptr; }, {}, {&fake}));
+    setsockopt(rita.Tcp.Sockets()[0]->Handle(), SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+    // Long chat lines, as a client may be made to send: 1.2 MB in all.
+    for (int i = 0; i < 20 && !rita.Form.Done; ++i) {
+        rita.Form.SendLobbyMessage("Rita: " + std::string(60000, 'w'), lmChat);
+        rita.Form.Pass();
+    }
+    EXPECT_TRUE(rita.Form.Done);
+    EXPECT_LE(rita.Form.HostOut.Data.size(), LobbySendBound + 60009);
+    EXPECT_EQ(Messages, std::vector<std::string>{mr07});
+    EXPECT_EQ(LogLinesWith("the host reads nothing"), 1);
+    EXPECT_FALSE(rita.Form.Finish());
+}
+
+// The host's side of the lobby takes bytes from a test as from a socket: a
+// socket object that stands for a peer is enough.
+TEST_F(LobbyPeerTest, TheHostsReceivePathTakesBytesWithoutASocket) {
+    HostLobby host("Hostess");
+    TLSocket peer;
+    host.Form.ReceiveBytes(&peer, EncodeLobbyMessage(lmJoin, "Rita") + EncodeLobbyMessage(lmVersion, "1.1.0") +
+                                      EncodeLobbyMessage(lmChat, "Rita: hi").substr(0, 4));
+    EXPECT_EQ(Items(*host.Form.ParticipantList), (std::vector<std::string>{"[*] Hostess", "[ ] Rita"}));
+    host.Form.ReceiveBytes(&peer, EncodeLobbyMessage(lmChat, "Rita: hi").substr(4) + std::string("\xff\x01", 2));
+    EXPECT_EQ(Items(*host.Form.ChatList).back(), "Rita: hi");
+    host.Form.ReceiveBytes(&peer, std::string("\x00", 1));  // garbage: she is turned away
+    EXPECT_EQ(host.Form.ParticipantList->Count(), 1);
+    host.Form.Pass();
+    EXPECT_FALSE(host.Form.Done);
+    host.Form.ButtonClick(2);
+    EXPECT_FALSE(host.Form.Finish());
 }
 
 // A host lobby on a clock that moves only when the test says so, with the
