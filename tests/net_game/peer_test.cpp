@@ -12,6 +12,7 @@
 #include "net/transport.h"
 #include "rig.h"
 #include "shell/config.h"
+#include "shell/texts.h"
 #include "world/mainwindow.h"
 #include "world/player.h"
 
@@ -184,6 +185,43 @@ TEST(GamePeerTest, NewConnectionsAreClosedAndAFailedAcceptEndsNothing) {
     // With descriptors again, the waiting connection is taken and closed.
     EXPECT_TRUE(g.PollUntil([&] { return another.Pump() && another.Gone; }));
     EXPECT_FALSE(g.Game->EndGame) << g.Game->EndMessage;
+}
+
+// A client whose host reads nothing has lost its connection once its queue
+// passes the bound: its game ends with "Lost connection".
+TEST(GamePeerTest, AClientWhoseHostReadsNothingLosesTheConnection) {
+    TLTcp host;  // accepts and never reads
+    ASSERT_TRUE(host.Listen(0, "127.0.0.1"));
+    const int small = 4096;
+    setsockopt(host.Sockets()[0]->Handle(), SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    NetConnection = std::make_unique<TLTcp>();
+    InstallGameNetwork();
+    ASSERT_TRUE(NetConnection->Connect("127.0.0.1", host.Sockets()[0]->LocalPort()));
+    for (int i = 0; i < 2000 && !(NetConnection->Connected() && host.Count() == 2); ++i) {
+        NetConnection->Timeout = 1;
+        NetConnection->CallAction();
+        host.CallAction();
+    }
+    ASSERT_TRUE(NetConnection->Connected());
+    setsockopt(NetConnection->Sockets()[0]->Handle(), SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+    auto game = std::make_unique<TMainWindow>();
+    ASSERT_TRUE(game->StartGame(nettest::Level1(), nettest::NetPlayers(nmClient, 10, {"P1", "Rita"}, 1)));
+    auto* net = dynamic_cast<TGameNet*>(game->Network());
+    ASSERT_NE(net, nullptr);
+    net->PrepareBuffers();
+    net->SetNetEvents();
+    game->EndGame = false;
+    const std::string frame = EncodeLength(std::string(60000, 'p'), 0);
+    for (int i = 0; i < 40 && !game->EndGame; ++i) {
+        net->QueueAndSend(0, frame);
+        net->Poll(1);
+    }
+    EXPECT_TRUE(game->EndGame);
+    EXPECT_EQ(game->EndMessage, mr07);
+    EXPECT_EQ(net->SendBuffers[0].Socket, nullptr);
+    EXPECT_EQ(LogLinesWith("The host reads nothing"), 1);
+    game.reset();
+    NetConnection.reset();
 }
 
 }  // namespace
