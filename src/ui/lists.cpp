@@ -324,19 +324,45 @@ void TLChatList::WrapText(const std::string& text) {
     const auto keep = [this](const std::string& line) {
         if (!OnlySpaces(line)) Lines.push_back(line);
     };
+    // Where each character of the text begins, and the end.
+    std::vector<size_t> at;
+    for (size_t i = 0; i < text.size(); i += static_cast<size_t>(Utf8CharLength(text, i))) at.push_back(i);
+    const size_t chars = at.size();
+    at.push_back(text.size());
+
     std::string cur;
     size_t spaceAt = std::string::npos;  // where the last space lies in cur
-    size_t i = 0;
-    while (i < text.size()) {
-        const size_t n = static_cast<size_t>(Utf8CharLength(text, i));
-        const std::string ch = text.substr(i, n);
-        i += n;
-        if (ch == " ") spaceAt = cur.size();
-        std::string candidate = cur + ch;
-        if (TextWidthOf(candidate) <= W) {
-            cur = std::move(candidate);
-            continue;
+    size_t c = 0;                        // the next character to look at
+    const auto fits = [&](size_t more) {
+        return TextWidthOf(cur + text.substr(at[c], at[c + more] - at[c])) <= W;
+    };
+    while (c < chars) {
+        // A text only grows wider as characters are added to it, so the run
+        // of characters that still fit is found by doubling and halving
+        // instead of measuring the line again for every character: a long
+        // chat line costs a few measurements per row.
+        size_t good = 0, bad = 1;
+        while (c + bad <= chars && fits(bad)) {
+            good = bad;
+            bad = std::min(bad * 2, chars - c + 1);
         }
+        while (bad - good > 1) {
+            const size_t mid = good + (bad - good) / 2;
+            (fits(mid) ? good : bad) = mid;
+        }
+        for (size_t k = c; k < c + good; ++k) {
+            if (text.compare(at[k], at[k + 1] - at[k], " ") == 0) spaceAt = cur.size() + at[k] - at[c];
+        }
+        cur += text.substr(at[c], at[c + good] - at[c]);
+        c += good;
+        if (c >= chars) break;
+
+        // character c overflows the line
+        const std::string ch = text.substr(at[c], at[c + 1] - at[c]);
+        const size_t n = ch.size();
+        ++c;
+        if (ch == " ") spaceAt = cur.size();
+        const std::string candidate = cur + ch;
         if (spaceAt != std::string::npos) {
             // break at the last space; the space itself is dropped
             keep(candidate.substr(0, spaceAt));

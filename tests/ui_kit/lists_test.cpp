@@ -252,6 +252,59 @@ TEST_F(KitListsTest, ChatWrapTable) {
     }
 }
 
+// The wrap, one character at a time: the line plus each next character is
+// measured, and the first that does not fit breaks the line.
+static std::vector<std::string> WrapOneByOne(const std::string& text, uint16_t w) {
+    std::vector<std::string> lines;
+    const auto keep = [&](const std::string& line) {
+        if (line.find_first_not_of(' ') != std::string::npos) lines.push_back(line);
+    };
+    std::string cur;
+    size_t spaceAt = std::string::npos;
+    for (size_t i = 0; i < text.size();) {
+        const size_t n = static_cast<size_t>(Utf8CharLength(text, i));
+        const std::string ch = text.substr(i, n);
+        i += n;
+        if (ch == " ") spaceAt = cur.size();
+        const std::string candidate = cur + ch;
+        if (TextWidthOf(candidate) <= w) {
+            cur = candidate;
+        } else if (spaceAt != std::string::npos) {
+            keep(candidate.substr(0, spaceAt));
+            cur = candidate.substr(spaceAt + 1);
+            spaceAt = std::string::npos;
+            if (TextWidthOf(cur) > w && cur.size() > n) {
+                keep(cur.substr(0, cur.size() - n));
+                cur = ch;
+            }
+        } else {
+            keep(cur);
+            cur = ch;
+        }
+    }
+    keep(cur);
+    return lines;
+}
+
+TEST_F(KitListsTest, ChatWrapsLongTextsLikeMeasuringEveryCharacter) {
+    TLChatList chat(nullptr, Gfx + "arrows/", nullptr);
+    chat.SetPos(100, 100);
+    chat.AddItem("x");
+    const uint16_t w = chat.W;
+    std::string words, tight, mixed;
+    for (int i = 0; i < 40; ++i) words += "word" + std::to_string(i * 37 % 1000) + (i % 5 ? " " : "  ");
+    for (int i = 0; i < 300; ++i) tight += (i % 7 == 6) ? ' ' : static_cast<char>('a' + i % 26);
+    for (int i = 0; i < 80; ++i) mixed += (i % 3 ? "\xC3\xA9W" : " \xD7\x90 ");
+    const std::string texts[] = {
+        words, tight, mixed, std::string(255, 'W'), std::string(255, ' ') + "x", "a " + std::string(200, 'i'),
+        std::string(100, 'm') + " " + std::string(3, 'm'), "\xE2\x80\x94" + std::string(120, '.') + " \xFF\xFE end",
+    };
+    for (const std::string& text : texts) {
+        chat.WrapText(text);
+        EXPECT_EQ(chat.Lines, WrapOneByOne(text, w)) << text;
+    }
+}
+
 TEST_F(KitListsTest, ChatKeepsTheNewestRowsInView) {
     TLChatList chat(nullptr, Gfx + "arrows/", nullptr);
     chat.SetPos(100, 100);
