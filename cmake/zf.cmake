@@ -38,3 +38,40 @@ function(zf_add_subdirs)
     endif()
   endforeach()
 endfunction()
+
+# zf_fuzz(NAME LIBS...): the libFuzzer target fuzz_NAME of fuzz/NAME.cpp, with two
+# tests (label "fuzz"): fuzz.NAME.replay runs every seed of fuzz/corpus/NAME and
+# every kept input of fuzz/crashes/NAME once; fuzz.NAME.run fuzzes for
+# ZF_FUZZ_SECONDS from the seeds (and fuzz/NAME.dict when there is one), keeping
+# what it finds in the build folder.
+set(ZF_FUZZ_SECONDS 20 CACHE STRING "How long each fuzz.NAME.run test fuzzes")
+function(zf_fuzz name)
+  set(src ${PROJECT_SOURCE_DIR}/fuzz)
+  set(work ${CMAKE_BINARY_DIR}/fuzz)
+  add_executable(fuzz_${name} ${src}/${name}.cpp)
+  target_link_libraries(fuzz_${name} PRIVATE ${ARGN})
+  target_include_directories(fuzz_${name} PRIVATE ${src})
+  target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
+  target_compile_definitions(fuzz_${name} PRIVATE
+    ZF_GAME_DIR="${ZF_GAME_DIR}" ZF_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  set_target_properties(fuzz_${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${work})
+  add_dependencies(fuzz_${name} game_data)
+
+  file(MAKE_DIRECTORY ${work}/corpus/${name} ${work}/artifacts/${name})
+  set(inputs ${src}/corpus/${name})
+  if(IS_DIRECTORY ${src}/crashes/${name})
+    list(APPEND inputs ${src}/crashes/${name})
+  endif()
+  set(dict)
+  if(EXISTS ${src}/${name}.dict)
+    set(dict -dict=${src}/${name}.dict)
+  endif()
+  set(env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+      ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1)
+  add_test(NAME fuzz.${name}.replay COMMAND fuzz_${name} -runs=0 ${dict} ${inputs})
+  add_test(NAME fuzz.${name}.run COMMAND fuzz_${name}
+    -max_total_time=${ZF_FUZZ_SECONDS} -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
+    -artifact_prefix=${work}/artifacts/${name}/ ${dict} ${work}/corpus/${name} ${src}/corpus/${name})
+  set_tests_properties(fuzz.${name}.replay fuzz.${name}.run PROPERTIES
+    LABELS fuzz ENVIRONMENT "${env}" TIMEOUT 300)
+endfunction()

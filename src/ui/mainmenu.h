@@ -17,7 +17,7 @@ class TLAnimBlob;
 class TLAnimText;
 class TLControlsForm;
 class TLNewGameForm;
-struct TLGraphic;
+class TLGraphic;
 
 // A set-up screen the menu runs from one of its buttons: the form (whose
 // GetResult names the level to start) and the call that runs it.
