@@ -228,6 +228,19 @@ void CopyTextFile(const std::string& source, const std::string& destination) {
     if (!WriteFileAtomic(destination, out, error)) throw std::runtime_error(error);
 }
 
+std::vector<std::string> RemoveStaleTemporaries() {
+    // A write of ours that was cut short between the temporary file and the
+    // rename leaves "<name>.tmpXXXXXX" (six letters or digits) behind.
+    const std::string suffix = ".tmp[A-Za-z0-9][A-Za-z0-9][A-Za-z0-9][A-Za-z0-9][A-Za-z0-9][A-Za-z0-9]";
+    std::vector<std::string> removed;
+    for (const char* name : {ConfigFileName, VersionFileName}) {
+        for (const std::string& file : FindFiles(ConfigDir, std::string(name) + suffix)) {
+            if (std::remove((ConfigDir + file).c_str()) == 0) removed.push_back(file);
+        }
+    }
+    return removed;
+}
+
 void PrepareUserConfig() {
     if (!ForceDirectories(ConfigDir))
         throw std::runtime_error("Unable to create the folder " + ConfigDir);
@@ -269,6 +282,8 @@ void InitShell(const std::string& gameDir, const std::string& configDir) {
     LogFile.clear();  // nothing is logged before the log is started
     PrepareUserConfig();
     StartLog();
+    for (const std::string& file : RemoveStaleTemporaries())
+        Log(llStatus, "Removed the stale temporary file " + file);
     LoadXML(DataConfig, DataDir + "data.xml");
     LoadXML(Config, ConfigDir + ConfigFileName);
     ReadScreenSize();

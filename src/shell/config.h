@@ -94,6 +94,9 @@ std::string ReadConfigVersion();  // "1.0.0" when the file is missing
 void WriteConfigVersion();        // writes ProgramVersion, atomically
 void CopyTextFile(const std::string& source, const std::string& destination);
 void PrepareUserConfig();
+// Removes what interrupted writes of "config.xml" and "CONFIG_VERSION" left in
+// ConfigDir ("config.xml.tmpXXXXXX" ...); the names removed.
+std::vector<std::string> RemoveStaleTemporaries();
 
 // The start-up of the shell (folders from the executable and the user's
 // environment, resolutions, migration, log, stores, screen size and

@@ -117,6 +117,36 @@ TEST_F(ShellTest, ADeletedConfigurationIsInstalledAgain) {
     EXPECT_EQ(ReadFile(user + "config.xml"), WithCrLf(DefaultConfig));
 }
 
+TEST_F(ShellTest, TheStartRemovesTheTemporariesOfInterruptedWrites) {
+    struct Case {
+        const char* name;
+        bool removed;
+    };
+    const Case cases[] = {
+        {"config.xml.tmpAb12Cd", true},     {"CONFIG_VERSION.tmpXXXXXX", true},
+        {"config.xml.tmp", false},          {"config.xml.tmpAb12C", false},
+        {"config.xml.tmpAb12Cd7", false},   {"config.xml.tmpAb-2Cd", false},
+        {"CONFIG_VERSION.tmp.12345", false}, {"levels.xml.tmpAb12Cd", false},
+        {"my config.xml.tmpAb12Cd", false},
+    };
+    ForceDirectories(user);
+    WriteFile(user + "CONFIG_VERSION", "1.1.0\r\n");
+    WriteFile(user + "config.xml", UserConfig);
+    for (const Case& k : cases) WriteFile(user + k.name, "left over");
+    ForceDirectories(user + "config.xml.tmpFOLDER/");  // not a file of ours
+    InitShell(game, user);
+    for (const Case& k : cases) {
+        EXPECT_EQ(FileExists(user + k.name), !k.removed) << k.name;
+        EXPECT_EQ(LogText().find(std::string("Removed the stale temporary file ") + k.name + "\r\n") !=
+                      std::string::npos,
+                  k.removed)
+            << k.name;
+    }
+    EXPECT_TRUE(DirectoryExists(user + "config.xml.tmpFOLDER/"));
+    EXPECT_EQ(ReadFile(user + "config.xml"), UserConfig);
+    EXPECT_EQ(ReadFile(user + "CONFIG_VERSION"), "1.1.0\r\n");
+}
+
 TEST_F(ShellTest, AMissingDefaultOrAnUnusableFolderStopsTheStart) {
     std::remove((game + "config.xml").c_str());
     EXPECT_THROW(InitShell(game, user), std::runtime_error);
