@@ -50,7 +50,7 @@ function(zf_fuzz name)
   set(work ${CMAKE_BINARY_DIR}/fuzz)
   add_executable(fuzz_${name} ${src}/${name}.cpp)
   target_link_libraries(fuzz_${name} PRIVATE ${ARGN})
-  target_include_directories(fuzz_${name} PRIVATE ${src})
+  target_include_directories(fuzz_${name} PRIVATE ${src} ${PROJECT_SOURCE_DIR})
   target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
   target_compile_definitions(fuzz_${name} PRIVATE
     ZF_GAME_DIR="${ZF_GAME_DIR}" ZF_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
