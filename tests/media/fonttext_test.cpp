@@ -16,8 +16,7 @@
 namespace zf {
 namespace {
 
-// the file the game copies into its data folder as font.ttf
-const char* const GameFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+const std::string GameFont = std::string(ZF_GAME_DIR) + "/data/gfx/font.ttf";
 const char* const RegularFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 std::string Utf8(uint32_t cp) {
@@ -148,10 +147,11 @@ SDL_Surface* LibraryRender(TTF_Font* font, const std::string& text, SDL_Color c)
 
 TEST_F(FontTextFixture, OrdinaryTextsLookExactlyAsTheLibraryDrawsThem) {
     const std::vector<std::string> texts = OrdinaryTexts();
-    // the game's font at the sizes of 640x480, 1024x768 and 1920x1080, and a
-    // regular font that the bold style thickens
+    // the game's font at the sizes of 640x480, 1024x768 and 1920x1080, in the
+    // bold style of the frag numbers, and another face that the bold style
+    // thickens
     for (TLFont* font : {Font(GameFont, 12), Font(GameFont, 19), Font(GameFont, 27),
-                         Font(RegularFont, 19, FontStyleBold)}) {
+                         Font(GameFont, 19, FontStyleBold), Font(RegularFont, 19, FontStyleBold)}) {
         ASSERT_NE(font, nullptr);
         for (const std::string& text : texts) {
             if (text.empty()) continue;
@@ -201,7 +201,8 @@ std::vector<std::string> MarkedTexts() {
 }
 
 TEST_F(FontTextFixture, MarksAreDrawnWholeInsideTheirSurface) {
-    for (TLFont* font : {Font(GameFont, 19), Font(GameFont, 40), Font(RegularFont, 19, FontStyleBold)}) {
+    for (TLFont* font : {Font(GameFont, 19), Font(GameFont, 40), Font(GameFont, 19, FontStyleBold),
+                         Font(RegularFont, 19, FontStyleBold)}) {
         ASSERT_NE(font, nullptr);
         for (const std::string& text : MarkedTexts()) {
             TLGraphic* g = blitter->RenderText(font, text, font->Color);
