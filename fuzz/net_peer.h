@@ -1,0 +1,228 @@
+#pragma once
+// What the network fuzz targets share: the game's shell and media started
+// headless once per process, and the far end of a connection as plain
+// loopback sockets, so that the fuzzer's bytes reach the game through its own
+// socket layer, poll loop and receive handlers.
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <string>
+
+#include "../tools/playgame/playrig.h"
+#include "fuzz_input.h"
+#include "media/gameblitter.h"
+#include "media/sdlgraphic.h"
+#include "shell/config.h"
+
+namespace zf::fuzz {
+
+// The game's 2-D back end, except that every picture file is decoded once per
+// process: a level, a score board or a screen made again for the next input
+// gets copies of the pictures it loaded before, so that an input costs the
+// network code's work and not the image decoder's.
+class CachingBlitter : public TLMyBlitterSDL {
+public:
+    using TLMyBlitterSDL::TLMyBlitterSDL;
+    ~CachingBlitter() override {
+        for (auto& [name, picture] : cache_) SDL_FreeSurface(picture.Surface);
+    }
+    TLGraphic* LoadGraphic(const std::string& fileName) override {
+        auto found = cache_.find(fileName);
+        if (found == cache_.end()) {
+            TLGraphic* g = TLMyBlitterSDL::LoadGraphic(fileName);
+            auto* s = static_cast<SDL_Surface*>(g->Data);
+            cache_[fileName] = {SDL_ConvertSurface(s, s->format, SDL_SWSURFACE), g->Width, g->Height, g->BitsPerPixel};
+            return g;
+        }
+        const Picture& p = found->second;
+        SDL_Surface* copy = SDL_ConvertSurface(p.Surface, p.Surface->format, SDL_SWSURFACE);
+        if (!copy) Fail("cannot copy a picture");
+        SDL_SetColorKey(copy, SDL_SRCCOLORKEY | SDL_RLEACCEL, ColorKey);
+        return NewSDLGraphic(copy, p.Width, p.Height, p.BitsPerPixel);
+    }
+
+private:
+    struct Picture {
+        SDL_Surface* Surface;
+        int32_t Width, Height;
+        uint8_t BitsPerPixel;
+    };
+    std::map<std::string, Picture> cache_;
+};
+
+// The shell, the 2-D back end on the dummy drivers at 320 x 240 (with the
+// picture cache above), the screen font and every sprite, as the program's start-up makes
+// them; no sound.
+inline void StartGameHeadless() {
+    const std::string dir = SetUpHeadless();
+    InitShell(ZF_GAME_DIR, dir);
+    Config->SetValue("Options/Video/OpenGL", false);
+    Config->SetValue("Options/Video/FullScreen", false);
+    Config->SetValue("Options/Audio/Enabled", false);
+    // A small screen: less to copy and draw per input, and every position from
+    // the wire goes through the scaling to and from the design space.
+    Config->SetValue("Options/Video/ResX", int32_t{320});
+    Config->SetValue("Options/Video/ResY", int32_t{240});
+    ReadScreenSize();
+    SoundEnabled = false;
+    QuitProc = Shutdown;
+    if (SDL_Init(SdlStartFlags) < 0) Fail("SDL did not start");
+    Blitter = new CachingBlitter(Screen, ResX, ResY, 32, WindowFlags);
+    TLColor fontColor;
+    fontColor.R = 220;
+    fontColor.G = 220;
+    fontColor.B = 100;
+    ScreenFont = Blitter->LoadFont(GfxDir + "font.ttf", static_cast<uint16_t>(Screen->Height / 40), fontColor);
+    StartAudio();
+    Blitter->ShowCursor(false);
+    LoadSounds();  // also creates the sprite loader
+    if (Loader) Loader->LoadAll();
+    // The end of the run, as the program's own end does it (the folder made
+    // above goes after it).
+    std::atexit([] { playrig::StopRig(); });
+}
+
+// A long campaign logs a line for most inputs: the log starts over before it
+// grows large.
+inline void KeepLogSmall() {
+    if (LogFile.empty()) return;
+    std::error_code ec;
+    if (std::filesystem::file_size(LogFile, ec) > (1u << 20) && !ec) std::filesystem::resize_file(LogFile, 0, ec);
+}
+
+// One end of a loopback TCP or UDP conversation: a plain non-blocking socket.
+class PeerSocket {
+public:
+    PeerSocket() = default;
+    ~PeerSocket() { Close(true); }
+    PeerSocket(const PeerSocket&) = delete;
+    PeerSocket& operator=(const PeerSocket&) = delete;
+
+    bool Open() const { return fd_ >= 0; }
+    int Fd() const { return fd_; }
+
+    // A stream socket connected to 127.0.0.1:port (a loopback connect to a
+    // listener completes at once; the game accepts it in its next pass).
+    bool Connect(uint16_t port) {
+        Close(true);
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (fd_ < 0) return false;
+        const int one = 1;
+        setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        const sockaddr_in a = Loopback(port);
+        if (::connect(fd_, reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0) {
+            Close(true);
+            return false;
+        }
+        return NonBlocking();
+    }
+    // A stream listener on 127.0.0.1 at a free port; the port, 0 on failure.
+    uint16_t Listen() {
+        Close(true);
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (fd_ < 0) return 0;
+        const sockaddr_in a = Loopback(0);
+        if (::bind(fd_, reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0 || ::listen(fd_, 4) != 0 ||
+            !NonBlocking()) {
+            Close(true);
+            return 0;
+        }
+        return LocalPort();
+    }
+    // The connection waiting on this listener, if one is there.
+    bool Accept(PeerSocket& into) {
+        into.Close(true);
+        into.fd_ = ::accept(fd_, nullptr, nullptr);
+        return into.fd_ >= 0 && into.NonBlocking();
+    }
+    // A datagram socket on 127.0.0.1 at a free port; the port, 0 on failure.
+    uint16_t BindDatagram() {
+        Close(true);
+        fd_ = ::socket(AF_INET, SOCK_DGRAM, 0);
+        if (fd_ < 0) return 0;
+        const sockaddr_in a = Loopback(0);
+        if (::bind(fd_, reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0 || !NonBlocking()) {
+            Close(true);
+            return 0;
+        }
+        return LocalPort();
+    }
+
+    // Sends what the socket takes now (never blocks); the number of bytes.
+    size_t Send(const std::string& bytes) {
+        if (fd_ < 0 || bytes.empty()) return 0;
+        const ssize_t n = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        return n > 0 ? static_cast<size_t>(n) : 0;
+    }
+    bool SendTo(const std::string& datagram, uint16_t port) {
+        if (fd_ < 0) return false;
+        const sockaddr_in a = Loopback(port);
+        return ::sendto(fd_, datagram.data(), datagram.size(), MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&a),
+                        sizeof a) == static_cast<ssize_t>(datagram.size());
+    }
+    // Everything that has arrived (a stream's bytes, or datagrams one after
+    // the other); empty when nothing has.
+    std::string Drain() {
+        std::string got;
+        char buffer[16384];
+        for (int i = 0; fd_ >= 0 && i < 1024; ++i) {
+            const ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
+            if (n <= 0) break;
+            got.append(buffer, static_cast<size_t>(n));
+        }
+        return got;
+    }
+    // The next datagram, empty when none has arrived.
+    std::string Datagram() {
+        char buffer[65536];
+        const ssize_t n = fd_ >= 0 ? ::recv(fd_, buffer, sizeof buffer, 0) : -1;
+        return n > 0 ? std::string(buffer, static_cast<size_t>(n)) : std::string();
+    }
+    // Forced: the connection is reset (and no time-wait state is left);
+    // otherwise an orderly close.
+    void Close(bool forced) {
+        if (fd_ < 0) return;
+        if (forced) {
+            const linger l{1, 0};
+            setsockopt(fd_, SOL_SOCKET, SO_LINGER, &l, sizeof l);
+        }
+        ::close(fd_);
+        fd_ = -1;
+    }
+    uint16_t LocalPort() const {
+        sockaddr_in a{};
+        socklen_t n = sizeof a;
+        if (fd_ < 0 || getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &n) != 0) return 0;
+        return ntohs(a.sin_port);
+    }
+
+private:
+    static sockaddr_in Loopback(uint16_t port) {
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(port);
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        return a;
+    }
+    bool NonBlocking() {
+        const int flags = fcntl(fd_, F_GETFL, 0);
+        return flags >= 0 && fcntl(fd_, F_SETFL, flags | O_NONBLOCK) == 0;
+    }
+    int fd_ = -1;
+};
+
+// True once fd has something to read (or the peer closed), waiting at most ms.
+inline bool Readable(int fd, int ms) {
+    pollfd p{fd, POLLIN, 0};
+    return ::poll(&p, 1, ms) > 0;
+}
+
+}  // namespace zf::fuzz
