@@ -156,6 +156,12 @@ public:
         return LocalPort();
     }
 
+    // A UDP port that is free on the loopback right now.
+    static uint16_t FreeUdpPort() {
+        PeerSocket probe;
+        return probe.BindDatagram();
+    }
+
     // Sends what the socket takes now (never blocks); the number of bytes.
     size_t Send(const std::string& bytes) {
         if (fd_ < 0 || bytes.empty()) return 0;
