@@ -20,7 +20,13 @@
 #include "fuzz_input.h"
 #include "media/gameblitter.h"
 #include "media/sdlgraphic.h"
+#include "net/mainnet.h"
+#include "net/netconnection.h"
+#include "net/transport.h"
 #include "shell/config.h"
+#include "world/aiplayer.h"
+#include "world/clock.h"
+#include "world/mainwindow.h"
 
 namespace zf::fuzz {
 
@@ -225,10 +231,96 @@ private:
     int fd_ = -1;
 };
 
+// A stand-in host's listener on the loopback, made at its first use; it
+// lives as long as the process.
+class Listener {
+public:
+    uint16_t Port() {
+        if (!port_) port_ = socket_.Listen();
+        return port_;
+    }
+    PeerSocket& Socket() { return socket_; }
+
+private:
+    PeerSocket socket_;
+    uint16_t port_ = 0;
+};
+
+// The connection waiting on the listener, waiting for it at most a second.
+inline bool AcceptPeer(Listener& listener, PeerSocket& peer) {
+    for (int i = 0; i < 100 && !listener.Socket().Accept(peer); ++i) {
+        pollfd p{listener.Socket().Fd(), POLLIN, 0};
+        ::poll(&p, 1, 10);
+    }
+    return peer.Open();
+}
+
 // True once fd has something to read (or the peer closed), waiting at most ms.
 inline bool Readable(int fd, int ms) {
     pollfd p{fd, POLLIN, 0};
     return ::poll(&p, 1, ms) > 0;
+}
+
+// A network game on LevelFile with the set-up the lobby left, on the program's
+// connection as the lobby left it (the peer is the far end of its one game
+// connection; the host's stranger may connect during the game). The rest of
+// the input is chunks, each a control byte, a length byte and that many
+// bytes, sent by the peer as one write:
+//   control bit 0: host: the chunk goes to the stranger instead
+//   control bit 1: a world step follows the read
+//   control bit 2: the peer then closes its end (bit 3: with a reset)
+//   control bit 4: a ping tick (a client's time stamp, the host's ping table)
+//   control bit 5: a frame is drawn (one is drawn at the end in any case)
+inline void PlayNetworkGame(const std::string& levelFile, const TGameSetup& setup, FuzzInput& in, PeerSocket& peer,
+                            PeerSocket& stranger) {
+    const bool host = setup.NetMode == nmServer;
+    TMainWindow game;
+    if (!game.StartGame(levelFile, setup)) {
+        if (game.EndMessage.empty()) Fail("a game failed to start without a message");
+        NetConnection->Disconnect(true);
+        return;
+    }
+    auto* net = dynamic_cast<TGameNet*>(game.Network());
+    if (!net) Fail("the game has no network");
+    // What the game loop does before its first pass.
+    game.PlaceObjects();
+    net->PrepareBuffers();
+    game.LinkTeleports();
+    game.EndGame = false;
+
+    game.ProcessEvents();  // the loop's first pass takes the hand-over
+    while (!in.Empty() && !game.EndGame) {
+        const uint8_t control = in.Byte();
+        const std::string bytes = in.Text(255);
+        PeerSocket* to = &peer;
+        if (host && (control & 1)) {
+            if (!stranger.Open() && !NetConnection->Sockets().empty())
+                stranger.Connect(NetConnection->Sockets()[0]->LocalPort());
+            to = &stranger;
+        }
+        to->Send(bytes);
+        if (control & 4) to->Close(control & 8);
+        game.ProcessEvents();
+        if (control & 16) net->PingTick(GameTicks());
+        if (control & 2) {
+            if (host) {
+                game.UpdateWorld();
+                game.AiList->ThinkAll();
+            } else {
+                game.UpdateClientWorld();
+            }
+        }
+        if (control & 32) game.DrawFrame();
+        peer.Drain();
+        stranger.Drain();
+    }
+    if (!game.EndGame) {
+        // Every complete frame has been taken off the receive buffers.
+        for (const std::string& buffer : net->ReceiveBuffers)
+            if (IsFrameComplete(buffer)) Fail("a complete frame was left uncut");
+        game.DrawFrame();
+    }
+    NetConnection->Disconnect(true);
 }
 
 }  // namespace zf::fuzz
