@@ -55,7 +55,6 @@ void Host(zf::fuzz::FuzzInput& in, PeerSocket& peer) {
     lobby.DrawScreen();
     lobby.Done = true;
     lobby.Finish();
-    zf::NetConnection.reset();
 }
 
 void Browser(zf::fuzz::FuzzInput& in, PeerSocket& peer) {
@@ -102,6 +101,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Host(in, peer);
     else
         Browser(in, peer);
-    zf::fuzz::KeepLogSmall();
+    zf::fuzz::ForgetConnection();
     return 0;
 }

@@ -86,7 +86,6 @@ void RunLobby(zf::TLWaitForm& lobby, zf::fuzz::FuzzInput& in, PeerSocket& peer, 
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     zf::fuzz::StartGameHeadless();
-    zf::InstallGameNetwork();
     return 0;
 }
 
@@ -137,9 +136,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     if (start) zf::fuzz::PlayNetworkGame(levelFile, zf::GameSetup, in, peer, second);
-    zf::NetConnection.reset();
-    zf::ClearConnectionPlayers();
-    zf::TakeHandoverBytes();
-    zf::fuzz::KeepLogSmall();
+    zf::fuzz::ForgetConnection();
     return 0;
 }

@@ -66,7 +66,7 @@ private:
 
 // The shell, the 2-D back end on the dummy drivers at 320 x 240 (with the
 // picture cache above), the screen font and every sprite, as the program's start-up makes
-// them; no sound.
+// them, and network games enabled; no sound.
 inline void StartGameHeadless() {
     const std::string dir = SetUpHeadless();
     InitShell(ZF_GAME_DIR, dir);
@@ -91,6 +91,7 @@ inline void StartGameHeadless() {
     Blitter->ShowCursor(false);
     LoadSounds();  // also creates the sprite loader
     if (Loader) Loader->LoadAll();
+    InstallGameNetwork();
     // The end of the run, as the program's own end does it (the folder made
     // above goes after it).
     std::atexit([] { playrig::StopRig(); });
@@ -102,6 +103,15 @@ inline void KeepLogSmall() {
     if (LogFile.empty()) return;
     std::error_code ec;
     if (std::filesystem::file_size(LogFile, ec) > (1u << 20) && !ec) std::filesystem::resize_file(LogFile, 0, ec);
+}
+
+// The end of an input: the program's connection and what the lobby handed
+// over to the game go.
+inline void ForgetConnection() {
+    NetConnection.reset();
+    ClearConnectionPlayers();
+    TakeHandoverBytes();
+    KeepLogSmall();
 }
 
 // One end of a loopback TCP or UDP conversation: a plain non-blocking socket.

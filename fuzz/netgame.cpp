@@ -83,7 +83,6 @@ bool Connect(bool host, PeerSocket& peer, zf::fuzz::Listener& listener) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     zf::fuzz::StartGameHeadless();
-    zf::InstallGameNetwork();
     return 0;
 }
 
@@ -101,9 +100,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     zf::fuzz::PlayNetworkGame(std::string(ZF_SOURCE_DIR) + "/fuzz/netgame.level.xml",
                               Setup(host ? zf::nmServer : zf::nmClient, players), in, peer, stranger);
-    zf::NetConnection.reset();
-    zf::ClearConnectionPlayers();
-    zf::TakeHandoverBytes();
-    zf::fuzz::KeepLogSmall();
+    zf::fuzz::ForgetConnection();
     return 0;
 }
