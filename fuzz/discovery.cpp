@@ -62,6 +62,7 @@ void Browser(zf::fuzz::FuzzInput& in, PeerSocket& peer) {
     zf::Config->SetValue("Options/Net/Port", static_cast<int32_t>(peer.LocalPort()));
     zf::TLNewMultiPlayerForm browser;
     browser.BroadcastAddress = "127.0.0.1";
+    browser.InterfaceBroadcasts = nullptr;  // nothing leaves the loopback
     browser.Prepare();
     const uint16_t to = browser.Udp->LocalPort();
     if (!to) Fail("the browser has no socket");
