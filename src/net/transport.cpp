@@ -75,7 +75,7 @@ void TGameNet::PrepareBuffers() {
         s->UserData = static_cast<int32_t>(SendBuffers.size());
         // What the lobby had not sent yet goes first.
         TConnectionLeftovers rest = TakeConnectionLeftovers(s);
-        SendBuffers.push_back({std::move(rest.Unsent), s});
+        SendBuffers.push_back({{std::move(rest.Unsent)}, s});
         ReceiveBuffers.push_back(std::move(rest.Unread));
         int player = game_.IsHost() ? ConnectionPlayerOf(s) : -1;
         if (player >= game_.PlayerCount) player = -1;
