@@ -277,7 +277,7 @@ inline bool Readable(int fd, int ms) {
 // the input is chunks, each a control byte, a length byte and that many
 // bytes, sent by the peer as one write:
 //   control bit 0: host: the chunk goes to the stranger instead
-//   control bit 1: a world step follows the read
+//   control bit 1: a world step and another poll follow the read
 //   control bit 2: the peer then closes its end (bit 3: with a reset)
 //   control bit 4: a ping tick (a client's time stamp, the host's ping table)
 //   control bit 5: a frame is drawn (one is drawn at the end in any case)
@@ -319,6 +319,9 @@ inline void PlayNetworkGame(const std::string& levelFile, const TGameSetup& setu
             } else {
                 game.UpdateClientWorld();
             }
+            // The game loop polls again after its step, before it looks at
+            // whether the game has ended.
+            game.ProcessEvents();
         }
         if (control & 32) game.DrawFrame();
         peer.Drain();
