@@ -328,9 +328,12 @@ inline void PlayNetworkGame(const std::string& levelFile, const TGameSetup& setu
         stranger.Drain();
     }
     if (!game.EndGame) {
-        // Every complete frame has been taken off the receive buffers.
-        for (const std::string& buffer : net->ReceiveBuffers)
-            if (IsFrameComplete(buffer)) Fail("a complete frame was left uncut");
+        // Every complete frame has been taken off the receive buffers (the
+        // host waits for the rest of what may be a lobby message until a
+        // client's first frame).
+        for (size_t i = 0; i < net->ReceiveBuffers.size(); ++i)
+            if ((!host || net->SendBuffers[i].FramesSeen) && IsFrameComplete(net->ReceiveBuffers[i]))
+                Fail("a complete frame was left uncut");
         game.DrawFrame();
     }
     NetConnection->Disconnect(true);
