@@ -41,7 +41,7 @@ void Host(zf::fuzz::FuzzInput& in, PeerSocket& peer) {
     if (lobby.Done) Fail("the host's lobby did not open");
     const std::string expected = std::to_string(lobby.ListenPort()) + ":" + lobby.OwnName;
 
-    while (!in.Empty()) {
+    for (int reads = 0; reads < zf::fuzz::MaxReads && !in.Empty(); ++reads) {
         const uint8_t control = in.Byte();
         const std::string request = in.Text(255);
         if (!peer.SendTo(request, lobby.DiscoveryPort)) continue;
@@ -67,7 +67,7 @@ void Browser(zf::fuzz::FuzzInput& in, PeerSocket& peer) {
     const uint16_t to = browser.Udp->LocalPort();
     if (!to) Fail("the browser has no socket");
 
-    while (!in.Empty()) {
+    for (int reads = 0; reads < zf::fuzz::MaxReads && !in.Empty(); ++reads) {
         const uint8_t control = in.Byte();
         const std::string answer = in.Text(255);
         if (!peer.SendTo(answer, to)) continue;

@@ -53,7 +53,7 @@ void ConnectToHost(zf::TLWaitForm& lobby, PeerSocket& peer) {
 // asks for the end of the lobby input (a game may then start).
 void RunLobby(zf::TLWaitForm& lobby, zf::fuzz::FuzzInput& in, PeerSocket& peer, PeerSocket& second) {
     const bool host = lobby.Mode == zf::nmServer;
-    while (!in.Empty() && !lobby.Done) {
+    for (int reads = 0; reads < zf::fuzz::MaxReads && !in.Empty() && !lobby.Done; ++reads) {
         const uint8_t control = in.Byte();
         const std::string bytes = in.Text(255);
         PeerSocket* from = &peer;

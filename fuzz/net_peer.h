@@ -271,6 +271,10 @@ inline bool Readable(int fd, int ms) {
     return ::poll(&p, 1, ms) > 0;
 }
 
+// The most chunks one input feeds to a lobby, a browser or a game, so that an
+// input stays well inside the fuzzer's time limit on a loaded machine.
+inline constexpr int MaxReads = 400;
+
 // A network game on LevelFile with the set-up the lobby left, on the program's
 // connection as the lobby left it (the peer is the far end of its one game
 // connection; the host's stranger may connect during the game). The rest of
@@ -299,7 +303,7 @@ inline void PlayNetworkGame(const std::string& levelFile, const TGameSetup& setu
     game.EndGame = false;
 
     game.ProcessEvents();  // the loop's first pass takes the hand-over
-    while (!in.Empty() && !game.EndGame) {
+    for (int reads = 0; reads < MaxReads && !in.Empty() && !game.EndGame; ++reads) {
         const uint8_t control = in.Byte();
         const std::string bytes = in.Text(255);
         PeerSocket* to = &peer;
