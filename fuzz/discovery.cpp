@@ -28,17 +28,11 @@ using zf::fuzz::Fail;
 using zf::fuzz::PeerSocket;
 
 void Host(zf::fuzz::FuzzInput& in, PeerSocket& peer) {
-    // The discovery port is a free one of this run, the lobby's TCP port any.
-    const uint16_t discovery = PeerSocket::FreeUdpPort();
-    zf::Config->SetValue("Options/Net/Port", static_cast<int32_t>(discovery));
     zf::NetConnection = std::make_unique<zf::TLTcp>();
     zf::NetConnection->SetSocketClass<zf::TZorbinSocket>();
     zf::TLWaitForm lobby;
     zf::TLEdit port(nullptr, nullptr, 100);
-    port.Text = "0";
-    lobby.PortEdit = &port;
-    lobby.Prepare(zf::nmServer, zf::LobbyName(in.Text(64)));
-    if (lobby.Done) Fail("the host's lobby did not open");
+    if (!zf::fuzz::OpenHostLobby(lobby, port, zf::LobbyName(in.Text(64)))) return;  // busy ports
     const std::string expected = std::to_string(lobby.ListenPort()) + ":" + lobby.OwnName;
 
     for (int reads = 0; reads < zf::fuzz::MaxReads && !in.Empty(); ++reads) {

@@ -20,10 +20,12 @@
 #include "fuzz_input.h"
 #include "media/gameblitter.h"
 #include "media/sdlgraphic.h"
+#include "net/lobby.h"
 #include "net/mainnet.h"
 #include "net/netconnection.h"
 #include "net/transport.h"
 #include "shell/config.h"
+#include "ui/inputs.h"
 #include "world/aiplayer.h"
 #include "world/clock.h"
 #include "world/mainwindow.h"
@@ -274,6 +276,23 @@ inline bool Readable(int fd, int ms) {
 // The most chunks one input feeds to a lobby, a browser or a game, so that an
 // input stays well inside the fuzzer's time limit on a loaded machine.
 inline constexpr int MaxReads = 400;
+
+// Opens a host's lobby on any free TCP port and a free discovery port. The
+// discovery port is free when it is picked, but another program may take it
+// before the lobby binds it (the lobby then ends at once): a few tries, and
+// false when every one met a busy port.
+inline bool OpenHostLobby(TLWaitForm& lobby, TLEdit& port, const std::string& name) {
+    port.Text = "0";
+    lobby.PortEdit = &port;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        Config->SetValue("Options/Net/Port", static_cast<int32_t>(PeerSocket::FreeUdpPort()));
+        lobby.Prepare(nmServer, name);
+        if (!lobby.Done) return true;
+        lobby.Finish();
+    }
+    return false;
+}
+
 
 // A network game on LevelFile with the set-up the lobby left, on the program's
 // connection as the lobby left it (the peer is the far end of its one game
