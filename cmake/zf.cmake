@@ -68,7 +68,7 @@ function(zf_fuzz name)
   endif()
   set(env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
       ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1)
-  add_test(NAME fuzz.${name}.replay COMMAND fuzz_${name} -runs=0 ${dict} ${inputs})
+  add_test(NAME fuzz.${name}.replay COMMAND fuzz_${name} -runs=0 -timeout=20 ${dict} ${inputs})
   add_test(NAME fuzz.${name}.run COMMAND fuzz_${name}
     -max_total_time=${ZF_FUZZ_SECONDS} -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
     -artifact_prefix=${work}/artifacts/${name}/ ${dict} ${work}/corpus/${name} ${src}/corpus/${name})

@@ -96,9 +96,8 @@ void StartAudio() {
     SoundReady = true;
     SDL_ClearError();  // so that a failure below reports its own reason
     try {
-        Beeper = new TLBeeperSDL(Config->GetValue("Options/Audio/Frequency", int32_t(44100)),
-                                 Config->GetValue("Options/Audio/Channels", int32_t(2)),
-                                 Config->GetValue("Options/Audio/ChunkSize", int32_t(2048)));
+        const TAudioSpec spec = ReadAudioSpec();
+        Beeper = new TLBeeperSDL(spec.Frequency, spec.Channels, spec.ChunkSize);
         SoundEnabled = Config->GetValue("Options/Audio/Enabled", true);
         if (!Beeper->Initialize()) {
             if (SoundEnabled) {

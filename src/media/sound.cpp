@@ -52,6 +52,27 @@ void TLMusicList::Add(TLMusic* music) { Items.emplace_back(music); }
 
 // ------------------------------------------------------------------- player
 
+namespace {
+
+int32_t AudioOption(const char* name, int32_t def, int32_t low, int32_t high) {
+    const std::string path = std::string("Options/Audio/") + name;
+    const int32_t v = Config ? Config->GetValue(path, def) : def;
+    if (v >= low && v <= high) return v;
+    Log(llWarning, "Audio option " + path + " = " + std::to_string(v) + " is not usable, using " +
+                       std::to_string(def));
+    return def;
+}
+
+}  // namespace
+
+TAudioSpec ReadAudioSpec() {
+    TAudioSpec spec;
+    spec.Frequency = AudioOption("Frequency", spec.Frequency, 8000, 192000);
+    spec.Channels = AudioOption("Channels", spec.Channels, 1, 2);
+    spec.ChunkSize = AudioOption("ChunkSize", spec.ChunkSize, 256, 8192);
+    return spec;
+}
+
 TLBeeperSDL::TLBeeperSDL(int32_t frequency, int32_t channels, int32_t chunkSize) {
     if (Mix_OpenAudio(frequency, SampleFormat, channels, chunkSize) != 0) throw std::runtime_error(Mix_GetError());
     Opened = true;

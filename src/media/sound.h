@@ -81,6 +81,18 @@ public:
     virtual void FreeSound(TLSound* s) = 0;
 };
 
+// How the mixer opens the device, from "Options/Audio/Frequency", "/Channels"
+// and "/ChunkSize". A value no sound device works with (a frequency outside
+// 8000 to 192000 Hz, other than 1 or 2 channels, a chunk outside 256 to 8192
+// samples) is logged and gives way to its default: a ten-hertz device would
+// take minutes to play out one chunk, and closing it waits for that.
+struct TAudioSpec {
+    int32_t Frequency = 44100;
+    int32_t Channels = 2;
+    int32_t ChunkSize = 2048;
+};
+TAudioSpec ReadAudioSpec();
+
 // The player on SDL_mixer: signed 16-bit little-endian samples.
 class TLBeeperSDL : public TLBeeper {
 public:

@@ -5,6 +5,7 @@
 
 #include "media/loader.h"
 #include "media/sound.h"
+#include "platform/xmlconfig.h"
 #include "shell/config.h"
 #include "shell/hooks.h"
 #include "shell/random.h"
@@ -74,6 +75,70 @@ TEST_F(SoundTest, TheDeviceOpensOnceWithTheConfiguredValues) {
     delete Beeper;
     Beeper = nullptr;
     EXPECT_EQ(Mix_QuerySpec(&frequency, &format, &channels), 0);  // closed by the player
+}
+
+TEST_F(SoundTest, AudioOptionsNoDeviceWorksWithGiveWayToTheirDefaults) {
+    struct Case {
+        const char* frequency;  // nullptr: not in the file
+        const char* channels;
+        const char* chunk;
+        TAudioSpec want;
+        const char* warned;  // the option whose value was refused, or nullptr
+    };
+    const Case cases[] = {
+        {"22050", "1", "512", {22050, 1, 512}, nullptr},
+        {"8000", "2", "256", {8000, 2, 256}, nullptr},
+        {"192000", "1", "8192", {192000, 1, 8192}, nullptr},
+        {nullptr, nullptr, nullptr, {44100, 2, 2048}, nullptr},
+        {"fast", "2", "2048", {44100, 2, 2048}, nullptr},
+        {"10", "2", "2048", {44100, 2, 2048}, "Options/Audio/Frequency = 10 "},
+        {"7999", "2", "2048", {44100, 2, 2048}, "Options/Audio/Frequency = 7999 "},
+        {"192001", "1", "1024", {44100, 1, 1024}, "Options/Audio/Frequency = 192001 "},
+        {"-44100", "2", "2048", {44100, 2, 2048}, "Options/Audio/Frequency = -44100 "},
+        {"44100", "0", "2048", {44100, 2, 2048}, "Options/Audio/Channels = 0 "},
+        {"44100", "255", "2048", {44100, 2, 2048}, "Options/Audio/Channels = 255 "},
+        {"44100", "2", "255", {44100, 2, 2048}, "Options/Audio/ChunkSize = 255 "},
+        {"44100", "2", "65536", {44100, 2, 2048}, "Options/Audio/ChunkSize = 65536 "},
+        {"44100", "2", "2147483647", {44100, 2, 2048}, "Options/Audio/ChunkSize = 2147483647 "},
+    };
+    LogFile = dir.str() + "log.txt";
+    for (const Case& k : cases) {
+        std::remove(LogFile.c_str());
+        Config = std::make_unique<TXMLConfig>();
+        if (k.frequency) Config->SetValue("Options/Audio/Frequency", std::string(k.frequency));
+        if (k.channels) Config->SetValue("Options/Audio/Channels", std::string(k.channels));
+        if (k.chunk) Config->SetValue("Options/Audio/ChunkSize", std::string(k.chunk));
+        const TAudioSpec got = ReadAudioSpec();
+        const std::string label = std::string(k.frequency ? k.frequency : "-") + "/" +
+                                  (k.channels ? k.channels : "-") + "/" + (k.chunk ? k.chunk : "-");
+        EXPECT_EQ(got.Frequency, k.want.Frequency) << label;
+        EXPECT_EQ(got.Channels, k.want.Channels) << label;
+        EXPECT_EQ(got.ChunkSize, k.want.ChunkSize) << label;
+        std::string log;
+        if (std::FILE* f = std::fopen(LogFile.c_str(), "rb")) {
+            char buf[512];
+            size_t n;
+            while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) log.append(buf, n);
+            std::fclose(f);
+        }
+        if (k.warned) {
+            EXPECT_NE(log.find(std::string("WARNING: Audio option ") + k.warned + "is not usable, using "),
+                      std::string::npos)
+                << label << ": " << log;
+        } else {
+            EXPECT_EQ(log, "") << label;
+        }
+    }
+    // The device opens with what was read: a ten-hertz file plays at 44100 Hz.
+    Config->SetValue("Options/Audio/Frequency", int32_t(10));
+    const TAudioSpec spec = ReadAudioSpec();
+    Beeper = new TLBeeperSDL(spec.Frequency, spec.Channels, spec.ChunkSize);
+    int frequency = 0, channels = 0;
+    Uint16 format = 0;
+    ASSERT_EQ(Mix_QuerySpec(&frequency, &format, &channels), 1);
+    EXPECT_EQ(frequency, 44100);
+    Config.reset();
+    LogFile.clear();
 }
 
 TEST_F(SoundTest, AllEffectsLoadInTableOrder) {
