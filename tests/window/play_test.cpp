@@ -22,6 +22,7 @@
 #include <thread>
 
 #include "../platform/testutil.h"
+#include "screen.h"
 
 namespace zf::test {
 namespace {
@@ -33,50 +34,7 @@ const std::string GameDir = std::string(ZF_GAME_DIR) + "/";
 const std::string GameExe = GameDir + "zorbinfray";
 const std::string Buttons = GameDir + "data/gfx/menu/buttons/";
 
-// The screen font at 1024 x 768: point size 768 / 40, line height size * 3 / 2.
-constexpr int FontSize = 19;
-constexpr int LineHeight = FontSize + FontSize / 2;
-// How much a screen must change when only a caption or a bar changes on it.
-constexpr double Small = 0.002;
-// Two photographs of a screen that no longer fades are at most this far apart
-// (a typewriter line adds a letter or two between them).
-constexpr double Settled = 0.012;
-
-// Output of a shell command (its standard output), with DISPLAY set. A
-// helper stuck on a server that stopped answering is ended after 30 s.
-std::string Sh(const std::string& cmd) {
-    std::string out;
-    if (std::FILE* p = popen(("timeout -k 5 30 " + cmd).c_str(), "r")) {
-        char buf[256];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-        pclose(p);
-    }
-    return out;
-}
-
-struct Size {
-    int W = 0, H = 0;
-};
-
-Size ImageSize(const std::string& file) {
-    Size s;
-    std::sscanf(Sh("identify -format '%w %h' '" + file + "' 2>/dev/null").c_str(), "%d %d", &s.W,
-                &s.H);
-    return s;
-}
-
-int TextWidth(const std::string& text) {
-    if (!TTF_WasInit() && TTF_Init() != 0) return 0;
-    TTF_Font* font = TTF_OpenFont((GameDir + "data/gfx/font.ttf").c_str(), FontSize);
-    if (!font) return 0;
-    int w = 0, h = 0;
-    TTF_SizeUTF8(font, text.c_str(), &w, &h);
-    TTF_CloseFont(font);
-    return w;
-}
-
-class PlayTest : public ::testing::TestWithParam<bool> {
+class PlayTest : public ::testing::TestWithParam<bool>, protected ScreenDriver {
 protected:
     void SetUp() override {
         ASSERT_TRUE(fs::exists(GameExe)) << GameExe;
@@ -109,29 +67,6 @@ protected:
             waitpid(pid, nullptr, 0);
         }
         StopHolder();
-    }
-
-    // A client that stays connected for the server's whole life, so that the
-    // server never resets when a short-lived helper (xdotool, import) leaves.
-    void HoldServer(const std::string& display) {
-        StopHolder();
-        holder = ChildProcess::Fork();
-        if (holder == 0) {
-            if (!freopen("/dev/null", "w", stdout) || !freopen("/dev/null", "w", stderr)) _exit(126);
-            execlp("xprop", "xprop", "-display", display.c_str(), "-root", "-spy",
-                   static_cast<char*>(nullptr));
-            _exit(127);
-        }
-    }
-    void StopHolder() {
-        if (holder > 0) {
-            kill(holder, SIGKILL);
-            waitpid(holder, nullptr, 0);
-        }
-        holder = -1;
-    }
-    static bool Reachable(const std::string& display) {
-        return std::system(("xdpyinfo -display " + display + " >/dev/null 2>&1").c_str()) == 0;
     }
 
     // Starts the game on a fresh X server; a game that cannot open its display
@@ -177,125 +112,10 @@ protected:
 
     std::string Log() const { return ReadFile(user + "zorbinfray.log"); }
 
-    bool WaitFor(const std::function<bool()>& ready, std::chrono::milliseconds limit) {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        while (std::chrono::steady_clock::now() < end) {
-            if (ready()) return true;
-            std::this_thread::sleep_for(100ms);
-        }
-        return ready();
-    }
-
-    // A photograph of the game's window under the next number.
-    std::string Shot(const std::string& name) {
-        char n[16];
-        std::snprintf(n, sizeof n, "%02d-", ++shotCount);
-        std::string file = (shots / (n + name + ".png")).string();
-        Sh("import -window root -crop 1024x768+0+0 +repage '" + file + "' 2>/dev/null");
-        return file;
-    }
-
-    // How much a picture's pixels differ: 0 for a picture of one colour.
-    static double Spread(const std::string& file) {
-        return std::atof(
-            Sh("convert '" + file + "' -colorspace Gray -format '%[fx:standard_deviation]' info: 2>/dev/null")
-                .c_str());
-    }
-
-    // How far two pictures differ, 0 (same) to 1.
-    static double Difference(const std::string& a, const std::string& b) {
-        std::string out = Sh("compare -metric RMSE '" + a + "' '" + b + "' null: 2>&1");
-        size_t open = out.find('(');
-        return open == std::string::npos ? 1.0 : std::atof(out.c_str() + open + 1);
-    }
-
-    // Waits until the screen has settled (two photographs Still apart are
-    // alike: fades are over) on something drawn that differs from the last
-    // photograph, and keeps that photograph under the name.
-    std::string ShotOfNew(const std::string& name, const std::string& previous,
-                          std::chrono::milliseconds limit = 10s, double change = 0.02,
-                          double settled = Settled, std::chrono::milliseconds still = 300ms) {
-        std::string file;
-        const std::string before = (shots / "settling.png").string();
-        bool ok = WaitFor(
-            [&] {
-                Sh("import -window root -crop 1024x768+0+0 +repage '" + before + "' 2>/dev/null");
-                std::this_thread::sleep_for(still);
-                file = Shot(name);
-                --shotCount;
-                return Difference(file, before) < settled && Spread(file) > 0.02 &&
-                       (previous.empty() || Difference(file, previous) > change);
-            },
-            limit);
-        ++shotCount;
-        fs::remove(before);
-        EXPECT_TRUE(ok) << name << ": the screen did not settle on something new";
-        EXPECT_GT(Spread(file), 0.02) << name << ": nothing drawn";
-        if (!previous.empty()) {
-            EXPECT_GT(Difference(file, previous), change) << name << ": no change";
-        }
-        return file;
-    }
-
-    // Milliseconds until the screen first differs from the photograph.
-    long long MillisUntilChange(const std::string& from, std::chrono::milliseconds limit) {
-        const std::string now = (shots / "changing.png").string();
-        const auto start = std::chrono::steady_clock::now();
-        WaitFor(
-            [&] {
-                Sh("import -window root -crop 1024x768+0+0 +repage '" + now + "' 2>/dev/null");
-                return Difference(now, from) > 0.05;
-            },
-            limit);
-        fs::remove(now);
-        return std::chrono::duration_cast<std::chrono::milliseconds>(
-                   std::chrono::steady_clock::now() - start)
-            .count();
-    }
-
-    // Presses the key every half second until the screen differs from the
-    // photograph (a screen that takes keys only after a while).
-    bool PressUntilChange(const std::string& key, const std::string& from,
-                          std::chrono::milliseconds limit) {
-        const std::string now = (shots / "changing.png").string();
-        bool changed = WaitFor(
-            [&] {
-                Key(key);
-                std::this_thread::sleep_for(400ms);
-                Sh("import -window root -crop 1024x768+0+0 +repage '" + now + "' 2>/dev/null");
-                return Difference(now, from) > 0.05;
-            },
-            limit);
-        fs::remove(now);
-        return changed;
-    }
-
-    static void Key(const std::string& keys) { Sh("xdotool key " + keys); }
-    static void Type(const std::string& text) { Sh("xdotool type --delay 60 '" + text + "'"); }
-    static void MoveTo(int x, int y) {
-        Sh("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y));
-        std::this_thread::sleep_for(150ms);
-    }
-    static void Click(int x, int y) {
-        MoveTo(x, y);
-        Sh("xdotool click 1");
-        std::this_thread::sleep_for(250ms);
-    }
-    // The middle of a button whose frames lie in the folder, placed at a
-    // design point (the window is 1024 x 768: design points are pixels).
-    static void ClickButton(const std::string& folder, const std::string& frame, int x, int y) {
-        Size s = ImageSize(Buttons + folder + "/" + frame);
-        ASSERT_GT(s.W, 0) << folder;
-        Click(x + s.W / 2, y + s.H / 2);
-    }
-
     std::unique_ptr<XServer> x;
     TempDir home;
     std::string user;
-    fs::path shots;
-    int shotCount = 0;
     pid_t pid = -1;
-    pid_t holder = -1;
 };
 
 TEST_P(PlayTest, AnEveningFromTheSplashesToTheClosingSequence) {
