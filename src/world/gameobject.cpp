@@ -251,6 +251,15 @@ TCollision FindBlocking(const TGameObject* obj, std::vector<TGameObject*>* touch
     return c;
 }
 
+std::vector<TGameObject*> SolidsUnder(const TGameObject* obj) {
+    std::vector<TGameObject*> solids;
+    ForEachOverlapping(obj, [&](TGameObject* other) {
+        if (other->Solid) solids.push_back(other);
+        return false;
+    });
+    return solids;
+}
+
 TGameObjectList* CollisionsOf(const TBullet* bullet, bool beam) {
     auto* result = new TGameObjectList(false);
     if (!CurrentGame) return result;

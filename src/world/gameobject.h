@@ -156,6 +156,8 @@ TCollision FindCollision(const TGameObject* obj);
 // The first *solid* overlapping object, back layer first, else null; and every
 // non-solid overlapping object in `touched` (when given), in layer order.
 TCollision FindBlocking(const TGameObject* obj, std::vector<TGameObject*>* touched);
+// Every solid object of the back and middle layers whose box overlaps the box of obj.
+std::vector<TGameObject*> SolidsUnder(const TGameObject* obj);
 // Every object of the back and middle layers the bullet's last move touched,
 // nearest first, in a new referring list that the caller frees.
 TGameObjectList* CollisionsOf(const TBullet* bullet, bool beam);

@@ -267,18 +267,36 @@ void TPlayer::ResolveCollision(const TVector& old) {
         if (c.Hit) c.Hit->Collide(this, false);
     }
     if (!c.Hit || !c.Hit->Solid) return;
+    const SDL_Rect blocked = Rect;  // the rectangle of the blocked move
+    const auto boxAt = [this](const TVector& at) {
+        Rect.x = static_cast<Sint16>(std::lrintf(at.X));
+        Rect.y = static_cast<Sint16>(std::lrintf(at.Y));
+        UpdateHitBox();
+    };
     Position = old;
     const int w = ArenaWidth(), h = ArenaHeight();
-    if (static_cast<float>(Rect.x + Rect.w) + c.Push.X < static_cast<float>(w) &&
-        static_cast<float>(Rect.x) + c.Push.X > 0.0f)
+    if (static_cast<float>(blocked.x + blocked.w) + c.Push.X < static_cast<float>(w) &&
+        static_cast<float>(blocked.x) + c.Push.X > 0.0f)
         Position.X += c.Push.X;
-    if (static_cast<float>(Rect.y + Rect.h) + c.Push.Y < static_cast<float>(h) &&
-        static_cast<float>(Rect.y) + c.Push.Y > 0.0f)
+    if (static_cast<float>(blocked.y + blocked.h) + c.Push.Y < static_cast<float>(h) &&
+        static_cast<float>(blocked.y) + c.Push.Y > 0.0f)
         Position.Y += c.Push.Y;
     Velocity = {0.0f, 0.0f};
-    Rect.x = static_cast<Sint16>(std::lrintf(Position.X));
-    Rect.y = static_cast<Sint16>(std::lrintf(Position.Y));
-    UpdateHitBox();
+    if (Position.X != old.X || Position.Y != old.Y) {
+        // The side-step never carries the box into a solid object that it was
+        // clear of before the move: sliding along one wall into the next would
+        // leave the player stuck inside it.
+        boxAt(old);
+        std::vector<TGameObject*> before = SolidsUnder(this);
+        boxAt(Position);
+        for (TGameObject* o : SolidsUnder(this))
+            if (std::find(before.begin(), before.end(), o) == before.end()) {
+                Position = old;
+                break;
+            }
+    }
+    boxAt(Position);
+    // Drawn at the old place for this step; the box carries the side-step.
     Rect.x = static_cast<Sint16>(std::lrintf(old.X));
     Rect.y = static_cast<Sint16>(std::lrintf(old.Y));
 }

@@ -80,6 +80,35 @@ TEST_F(PlayerTest, ABlockedPlayerSlidesAlongTheEdgeItSticksOutOf) {
     EXPECT_EQ(p->HitRect.x, 332);
 }
 
+TEST_F(PlayerTest, TheSideStepNeverCarriesThePlayerIntoAnotherSolidObject) {
+    // Walking up into a wall it sticks out of on the right, the player would
+    // side-step 2 px to the right (box right edge 375 -> 377).
+    struct Case {
+        const char* what;
+        bool overlapsAlready;  // the second box lies under the player before the move
+        int secondX;
+        float toX;
+    } cases[] = {
+        {"a box whose left edge the side-step would touch: no side-step", false, 377, 300},
+        {"a box 1 px further right: the side-step is made", false, 378, 302},
+        {"a box the player already stands in does not hold it there", true, 360, 302},
+    };
+    for (const Case& c : cases) {
+        game.reset();  // a fresh field for each case
+        game = std::make_unique<TMainWindow>();
+        TPlayer* p = AddPlayer(300, 300);  // box (330,330) 45x50
+        AddBox(318, 300, 54, 20);          // the wall above: right edge 372
+        AddBox(c.secondX, 330, 40, 40, true, false);
+        ASSERT_EQ(SolidsUnder(p).size(), c.overlapsAlready ? 1u : 0u) << c.what;
+        Press(p, paUp);
+        p->Update();
+        EXPECT_FLOAT_EQ(p->Position.X, c.toX) << c.what;
+        EXPECT_FLOAT_EQ(p->Position.Y, 300) << c.what;
+        EXPECT_EQ(p->HitRect.x, static_cast<int>(c.toX) + 30) << c.what;
+        EXPECT_EQ(p->Rect.x, 300) << c.what;
+    }
+}
+
 TEST_F(PlayerTest, ASolidObjectBlocksEvenBehindANonSolidOneWhichIsStillTouched) {
     TPlayer* p = AddPlayer(300, 300);
     Box* pad = AddBox(330, 300, 45, 40, false, true);     // back layer, found first
