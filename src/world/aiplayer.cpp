@@ -83,8 +83,15 @@ void TSimpleAi::Think() {
   // 2. Did not move since it set off: step aside until it moves.
   if (SamePoint(LastPos, Player->Position)) {
     if (FireHeld) SetFire(false);
-    uint8_t d = LastDir;
-    if (LastDir == 0 || Unsticking == 0) d = Sidestep(LastDir);
+    uint8_t d;
+    if (LastDir == 0 || Unsticking == 0) {
+      // A new side-step, away from the way that just failed.
+      Blocked = static_cast<uint8_t>(LastDir != 0 ? 1u << LastDir : 0u);
+      d = Sidestep(LastDir);
+    } else {
+      // The side-step did not get it anywhere either: try another way.
+      d = OtherWay(Unsticking);
+    }
     if (d != LastDir) ReleaseAll();
     Press(d);
     Unsticking = d;
@@ -283,6 +290,32 @@ uint8_t TSimpleAi::Sidestep(uint8_t Direction) {
     default:
       return static_cast<uint8_t>(Random(4) + 1);
   }
+}
+
+namespace {
+
+uint8_t Opposite(uint8_t d) {
+  switch (d) {
+    case paLeft: return paRight;
+    case paRight: return paLeft;
+    case paUp: return paDown;
+    case paDown: return paUp;
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+uint8_t TSimpleAi::OtherWay(uint8_t Tried) {
+  Blocked = static_cast<uint8_t>(Blocked | (1u << Tried));
+  // First the other side, then whatever is left (the way back).
+  const uint8_t other = Opposite(Tried);
+  if (!(Blocked & (1u << other))) return other;
+  for (uint8_t d = paLeft; d <= paDown; ++d)
+    if (!(Blocked & (1u << d))) return d;
+  // Walled in all round: start again, across the last try.
+  Blocked = 0;
+  return Sidestep(Tried);
 }
 
 void TSimpleAi::Go(uint8_t Direction) {

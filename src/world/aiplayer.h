@@ -49,6 +49,7 @@ class TSimpleAi : public TAi {
   uint8_t LastDir = 0;
   TVector LastPos{};
   uint8_t Unsticking = 0;
+  uint8_t Blocked = 0;  // bit d: direction d did not move the player while it stood stuck
   uint8_t FleeDir = 0;
   bool Outgunned = false;
 
@@ -62,6 +63,8 @@ class TSimpleAi : public TAi {
   bool FindEnemy(uint8_t& Direction);
   uint8_t DirectionTo(const TVector& V) const;
   static uint8_t Sidestep(uint8_t Direction);
+  // The next way to try when the side-step Tried did not move the player either.
+  uint8_t OtherWay(uint8_t Tried);
   static SDL_Rect FireStrip(const SDL_Rect& Box, uint8_t Direction);
   void Go(uint8_t Direction);
   void Flee(uint8_t Direction);

@@ -4,12 +4,16 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <array>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "shell/random.h"
 #include "rigenv.h"
 #include "tools/playgame/playrig.h"
+#include "world/aiplayer.h"
 #include "world/clock.h"
 #include "world/mainwindow.h"
 #include "world/player.h"
@@ -126,6 +130,95 @@ TEST(FullGames, FiveComputerPlayersFightToTheFragLimitOnEveryLevel) {
     // Over all levels the fighters also teleport and use what they pick up.
     EXPECT_GT(flashes, 0);
     EXPECT_GT(pickups, 0);
+}
+
+// Runs the world of a game of five computer players on a level for a number
+// of steps as the game loop does (the world step, then the computer players
+// think), without drawing; watch sees the game after every step.
+void RunWorld(const std::string& level, uint32_t seed, uint32_t steps,
+              const std::function<void(const TMainWindow&)>& watch) {
+    uint32_t clock = 5000;
+    SetGameTickSource([&] { return clock; });
+    RandSeed(seed);
+    GameSetup = playrig::MakeSetup(0, 5, 65535);  // no frag limit ends it early
+    auto game = std::make_unique<TMainWindow>();
+    const bool started = game->StartGame(level, GameSetup);
+    EXPECT_TRUE(started) << level << ": " << game->EndMessage;
+    if (started) {
+        game->PlaceObjects();
+        game->LinkTeleports();
+        for (uint32_t i = 0; i < steps; ++i) {
+            clock += kStepMs;
+            game->UpdateWorld();
+            game->AiList->ThinkAll();
+            watch(*game);
+        }
+    }
+    game.reset();
+    SetGameTickSource({});
+}
+
+// How long each computer player has pressed a direction without getting
+// anywhere, step after step.
+class StandStillWatch {
+public:
+    struct Worst {
+        uint32_t steps = 0;  // the longest run of steps
+        uint32_t endStep = 0;
+        int player = -1;
+        uint8_t direction = 0;
+        TVector at{};
+    };
+
+    void operator()(const TMainWindow& game) {
+        for (size_t i = 0; i < game.Players.size() && i < seen_.size(); ++i) {
+            const TPlayer* p = game.Players[i];
+            Seen& s = seen_[i];
+            // The keys held after the last step moved the player in this one.
+            if (s.pressing && p->OnField() && p->Position.X == s.at.X && p->Position.Y == s.at.Y) {
+                ++s.run;
+                if (s.run > worst.steps) worst = {s.run, game.FrameCounter, static_cast<int>(i), s.direction, s.at};
+            } else {
+                s.run = 0;
+            }
+            s.pressing = p->OnField() && p->KeyList->Count > 0;
+            s.direction = p->KeyList->LastKey();
+            s.at = p->Position;
+        }
+    }
+
+    Worst worst;
+
+private:
+    struct Seen {
+        bool pressing = false;
+        uint8_t direction = 0;
+        TVector at{};
+        uint32_t run = 0;
+    };
+    std::array<Seen, 6> seen_{};
+};
+
+TEST(FullGames, ComputerPlayersNeverPressIntoAWallForLong) {
+    // Steps per game: long enough for every fighter to meet walls, edges and
+    // corners many times over.
+    constexpr uint32_t kSteps = 1500;
+    constexpr uint32_t kLongestStandStill = 20;
+    const std::vector<std::string> levels = playrig::ShippedLevels();
+    ASSERT_FALSE(levels.empty()) << "no level files in " << ZF_GAME_DIR;
+    for (const std::string& level : levels) {
+        const std::string name = level.substr(level.rfind('/') + 1);
+        for (uint32_t seed : {7u, 1234u, 90210u}) {
+            StandStillWatch watch;
+            RunWorld(level, seed, kSteps, std::ref(watch));
+            const auto& w = watch.worst;
+            std::printf("%s, seed %u: longest stand-still %u steps\n", name.c_str(), seed, w.steps);
+            EXPECT_LE(w.steps, kLongestStandStill)
+                << name << ", seed " << seed << ": player " << w.player << " pressed direction "
+                << int(w.direction) << " at (" << w.at.X << ", " << w.at.Y << ") without moving for "
+                << w.steps << " steps, up to step " << w.endStep;
+        }
+    }
 }
 
 }  // namespace

@@ -130,9 +130,25 @@ TEST_F(AiTest, StepsAsideWhenItDidNotMove) {
   else
     EXPECT_TRUE(side == paLeft || side == paRight);
   EXPECT_EQ(me->KeyList->Count, 1);
-  ai->Think();  // still stuck: keeps the same side-step
-  EXPECT_EQ(Walking(), side);
   EXPECT_EQ(ai->Unsticking, side);
+  // The world never moves it: the side-step is blocked too, then the other
+  // side, then the way back; walled in all round, it starts again across the
+  // last way it tried.
+  const auto opposite = [](uint8_t d) { return static_cast<uint8_t>(d % 2 == 1 ? d + 1 : d - 1); };
+  std::vector<uint8_t> tried;
+  for (int step = 0; step < 3; ++step) {
+    ai->Think();
+    tried.push_back(Walking());
+    EXPECT_EQ(me->KeyList->Count, 1);
+    EXPECT_EQ(ai->Unsticking, Walking());
+  }
+  EXPECT_EQ(tried[0], opposite(side));
+  EXPECT_EQ(tried[1], opposite(first));
+  EXPECT_EQ(tried[2] == paLeft || tried[2] == paRight, side == paLeft || side == paRight);
+  // Once it moves, it thinks as before: off towards its goal again.
+  Moved(0, 16);
+  ai->Think();
+  EXPECT_EQ(ai->Unsticking, 0);
 }
 
 TEST_F(AiTest, GoesForTheEarlierOfTwoEqualPickUps) {
