@@ -473,15 +473,14 @@ void TLAnimBlob::Place(int16_t x, int16_t y) {
     Y = y;
     W = static_cast<uint16_t>(Frames[0]->Width);
     H = static_cast<uint16_t>(Frames[0]->Height);
+    // The last step's time stays: a run placed long after it steps at once.
     Running = true;
-    LastStep = UiGetTicks();  // the first frame shows for a whole step
     Visible = true;
 }
 
 void TLAnimBlob::PlayBackward() {
     Backward = true;
     Running = true;
-    LastStep = UiGetTicks();
 }
 
 void TLAnimBlob::Update() {

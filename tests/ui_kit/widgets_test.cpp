@@ -240,11 +240,27 @@ TEST_F(KitWidgetsTest, AnimationOnceForwardThenBackward) {
     TLWidGetList list;
     auto* a = new TLAnimBlob(Gfx + "anim/", &list);  // 4 files: 3 frames
     EXPECT_EQ(a->Frames.size(), 3u);
+    // Passes of 5 ms: each new frame with the milliseconds since the start.
+    using Shown = std::vector<std::pair<int, uint32_t>>;
+    const auto frames = [&](int ms) {
+        Shown seen;
+        const uint32_t start = Now;
+        for (int t = 0; t < ms; t += 5) {
+            const int before = a->Frame;
+            a->Update();
+            if (a->Frame != before) seen.push_back({a->Frame, Now - start});
+            Now += 5;
+        }
+        return seen;
+    };
+    // Placed long after its last step (none yet), the first step comes at
+    // once, then one every 100 ms; the run ends on the last frame.
     a->Place(10, 10);
-    EXPECT_EQ(Run(*a, 500, [&] { return a->Frame; }), Seq({0, 1, 2}));
-    EXPECT_FALSE(a->Running);
+    EXPECT_EQ(frames(130), (Shown{{1, 0}, {2, 100}}));
+    // Turned back 30 ms after a step: the next one is due 100 ms after that step.
     a->PlayBackward();
-    EXPECT_EQ(Run(*a, 500, [&] { return a->Frame; }), Seq({2, 1, 0}));
+    EXPECT_EQ(frames(500), (Shown{{1, 70}, {0, 170}}));
+    EXPECT_FALSE(a->Running);
     EXPECT_FALSE(a->MouseDown(15, 15, 1));
 }
 

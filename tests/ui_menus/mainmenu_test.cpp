@@ -112,6 +112,7 @@ TEST_F(MainMenuTest, QuitSequenceTypesALineASecondAndRunsTheAnimationBackLast) {
             EXPECT_EQ(f.PowerAnim->Backward, backward);
         };
     };
+    int turnedAt = -1;
     std::vector<Step> steps = {
         [](TLMainForm& f) { PushClickOn(f.QuitButton); },
         at(990), expectLines(0, false),
@@ -124,6 +125,13 @@ TEST_F(MainMenuTest, QuitSequenceTypesALineASecondAndRunsTheAnimationBackLast) {
         },
         at(4990), expectLines(4, false),
         at(5040), expectLines(5, true),
+        // Turned back, the animation steps back, however often the menu
+        // turns it back in every pass.
+        [&](TLMainForm& f) {
+            turnedAt = f.PowerAnim->Frame;
+            EXPECT_GT(turnedAt, 0);
+        },
+        at(5300), [&](TLMainForm& f) { EXPECT_LT(f.PowerAnim->Frame, turnedAt); },
         at(5990), [](TLMainForm& f) { EXPECT_FALSE(f.Done); },
     };
     EXPECT_EQ(RunScript(form, steps), 5);
