@@ -95,6 +95,7 @@ void TLTextList::Remove(const std::string& text) {
     for (int32_t i = 0; i < Count(); ++i) {
         if (Items[static_cast<size_t>(i)].Text == text) {
             Delete(i);
+            ItemIndex = 0;  // removing by text puts the selection back on the first row
             return;
         }
     }

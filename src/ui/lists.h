@@ -32,7 +32,8 @@ public:
     virtual void SetItemIndex(int32_t index);
     virtual void Delete(int32_t index);
     virtual void RemoveObject(void* obj);
-    // Removes the first row with exactly this text (through Delete).
+    // Removes the first row with exactly this text (through Delete) and
+    // selects the first row.
     virtual void Remove(const std::string& text);
     virtual void Clear();
     std::string GetText(int32_t index) const;

@@ -58,6 +58,48 @@ TEST_F(KitListsTest, DeletingKeepsTheSelectedRowTable) {
     EXPECT_EQ(players.SelectedObject(), nullptr);
 }
 
+TEST_F(KitListsTest, RemovingByTextSelectsTheFirstRow) {
+    struct Case {
+        int selected;
+        std::string removed;
+        int count;           // rows left
+        std::string first;   // the first row left, now selected
+    } cases[] = {
+        {3, "row 1", 4, "row 0"},  // a row before the selection
+        {1, "row 3", 4, "row 0"},  // a row after it
+        {2, "row 2", 4, "row 0"},  // the selected row itself
+        {0, "row 0", 4, "row 1"},
+        {4, "row 4", 4, "row 0"},
+        {3, "no such row", 5, "row 0"},  // nothing removed: the selection stays
+    };
+    for (const Case& c : cases) {
+        TLTextList plain(nullptr, nullptr);
+        TLTextListWSC scrolling(nullptr, Gfx + "arrows/", nullptr);
+        TLHorizontalTextList cells(nullptr, nullptr);
+        for (TLTextList* l : std::vector<TLTextList*>{&plain, &scrolling, &cells}) {
+            Fill(*l, 5);
+            l->SetItemIndex(c.selected);
+            l->Remove(c.removed);
+            EXPECT_EQ(l->Count(), c.count) << c.removed;
+            EXPECT_EQ(l->SelectedText(), c.removed == "no such row" ? "row " + std::to_string(c.selected) : c.first)
+                << c.removed << " with row " << c.selected << " selected";
+        }
+        EXPECT_EQ(plain.H, plain.Count() * LineHeight());
+    }
+    // Later rows of the same text stay; the last row gone leaves the empty selection.
+    TLTextList l(nullptr, nullptr);
+    l.AddItem("twin");
+    l.AddItem("twin");
+    l.SetItemIndex(1);
+    l.Remove("twin");
+    EXPECT_EQ(l.Count(), 1);
+    EXPECT_EQ(l.ItemIndex, 0);
+    l.Remove("twin");
+    EXPECT_EQ(l.Count(), 0);
+    EXPECT_EQ(l.ItemIndex, 0);
+    EXPECT_EQ(l.SelectedObject(), nullptr);
+}
+
 TEST_F(KitListsTest, PlainListClicks) {
     std::vector<int> selected;
     TLTextList l([&](uint8_t r) { selected.push_back(r); }, nullptr);
