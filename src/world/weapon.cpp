@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 
 #include "media/blitter.h"
@@ -33,6 +34,25 @@ void CheckDeathType(const std::string& key, int32_t value) {
     if (value < 1 || value > kDeathTypeCount)
         throw std::runtime_error("data.xml: " + key + " is " + std::to_string(value) +
                                  ", but death types run from 1 to 5");
+}
+
+// The longest reload time whose milliseconds fit the tick arithmetic.
+constexpr int32_t kMaxReloadSeconds = std::numeric_limits<int32_t>::max() / 1000;
+
+void CheckReloadTime(const std::string& key, int32_t seconds) {
+    if (seconds < 0 || seconds > kMaxReloadSeconds)
+        throw std::runtime_error("data.xml: " + key + " is " + std::to_string(seconds) +
+                                 ", but reload times run from 0 to " + std::to_string(kMaxReloadSeconds) +
+                                 " seconds");
+}
+
+// A coordinate of a bullet's box from a whole number of pixels. However far
+// the weapon table throws a bullet, its box stays far outside the screen and
+// never wraps back onto it through the 16 bits.
+Sint16 BoxCoord(float whole) {
+    if (!(whole > -30000.0f)) return -30000;
+    if (!(whole < 30000.0f)) return 30000;
+    return static_cast<Sint16>(whole);
 }
 
 // Where bullets leave the figure, relative to the centre of its sprite, by facing.
@@ -77,6 +97,7 @@ TWeapon::TWeapon(TPlayer* owner, const TDeathTable& deaths, uint8_t index)
 
     CheckDeathType(key + "/NormalDeath", NormalDeath);
     CheckDeathType(key + "/BrutalDeath", BrutalDeath);
+    CheckReloadTime(key + "/ReloadTime", reloadSeconds);
     if (Name.empty())
         throw std::runtime_error("data.xml: " + key + " names no bullet picture (" + key + "/Name)");
     if (Name.find('/') != std::string::npos || Name.find('\\') != std::string::npos || Name == "." ||
@@ -137,8 +158,8 @@ void TWeapon::Fire(TPlayer* shooter) {
         r2 = Random(10);
         b->Position.Y = b->Position.Y + static_cast<float>(r1) * RandomAspect -
                         static_cast<float>(r2) * RandomAspect;
-        b->HitRect.x = static_cast<Sint16>(std::trunc(b->Position.X));
-        b->HitRect.y = static_cast<Sint16>(std::trunc(b->Position.Y));
+        b->HitRect.x = BoxCoord(std::trunc(b->Position.X));
+        b->HitRect.y = BoxCoord(std::trunc(b->Position.Y));
 
         const float s = shooter->Speed;
         switch (facing) {
@@ -196,15 +217,8 @@ TBullet::TBullet(TWeapon* weapon, uint16_t id) {
 void TBullet::Advance() {
     Position.X += Speed * Velocity.X;
     Position.Y += Speed * Velocity.Y;
-    // However fast the weapon table makes a bullet, its box never wraps back
-    // onto the screen: far outside it stays far outside.
-    auto coord = [](float v) {
-        if (!(v > -30000.0f)) return static_cast<Sint16>(-30000);
-        if (!(v < 30000.0f)) return static_cast<Sint16>(30000);
-        return static_cast<Sint16>(std::lrintf(v));
-    };
-    HitRect.x = coord(Position.X);
-    HitRect.y = coord(Position.Y);
+    HitRect.x = BoxCoord(std::nearbyintf(Position.X));
+    HitRect.y = BoxCoord(std::nearbyintf(Position.Y));
 }
 
 bool TBullet::LeftScreen() const {

@@ -3,6 +3,8 @@
 
 #include <stdlib.h>
 
+#include <cmath>
+
 #include "media/gameblitter.h"
 
 namespace zf::test {
@@ -55,6 +57,11 @@ TEST_F(WeaponTest, ABadWeaponTableIsReportedWhenThePlayerIsMade) {
         {R"(Name="")", "Weapon1/Name"},
         {R"(BulletCount="3")", "Weapon1/Name"},
         {R"(Name="../../etc/passwd")", "plain file name"},
+        // reload times whose milliseconds do not fit
+        {R"(Name="a.png" ReloadTime="2147484")", "Weapon1/ReloadTime is 2147484"},
+        {R"(Name="a.png" ReloadTime="2147483647")", "Weapon1/ReloadTime"},
+        {R"(Name="a.png" ReloadTime="-1")", "Weapon1/ReloadTime"},
+        {R"(Name="a.png" ReloadTime="-2147484")", "Weapon1/ReloadTime"},
     };
     for (const Case& c : cases) {
         DataConfig->LoadFromString(std::string("<CONFIG><Weapon1 ") + c.attrs + "/></CONFIG>");
@@ -65,6 +72,42 @@ TEST_F(WeaponTest, ABadWeaponTableIsReportedWhenThePlayerIsMade) {
             EXPECT_NE(std::string(e.what()).find(c.mentions), std::string::npos) << e.what();
         }
     }
+}
+
+TEST_F(WeaponTest, ExtremeWeaponTableValuesStayWithinTheirRanges) {
+    // The largest values every field takes, and the first weapon at the
+    // longest and shortest reload times there are.
+    DataConfig->LoadFromString(R"(<CONFIG>
+        <Weapon1 Name="a.png" ReloadTime="2147483" Cadency="2147483647" JumpCount="2147483647"
+                 RandomAspect="2147483647" BulletSpeed="2147483647" HopCount="2147483647"/>
+        <Weapon2 Name="a.png" ReloadTime="0" Cadency="-2147483648" RandomAspect="-2147483648"
+                 BulletSpeed="-2147483648" BulletsPerShot="3"/>
+        <Weapon3 Name="a.png"/><Weapon4 Name="a.png"/><Weapon5 Name="a.png"/></CONFIG>)");
+    TPlayer* p = AddPlayer(300, 300);
+    EXPECT_EQ(p->Weapons[1]->ReloadTime, 2147483000);
+    EXPECT_EQ(p->Weapons[2]->ReloadTime, 0);
+    // Shots thrown far off the screen by the spread stay off it, in every
+    // step, whatever their speed; none wraps back onto the field.
+    for (uint8_t w : {uint8_t{1}, uint8_t{2}}) {
+        p->OwnedWeapons |= static_cast<uint8_t>(1u << w);
+        p->CurrentWeapon = w;
+        for (int shot = 0; shot < 10; ++shot) {
+            p->Weapons[w]->NextShot = 0;
+            p->Weapons[w]->Fired = 0;
+            TBullet* b = FireOne(p, w);
+            ASSERT_NE(b, nullptr);
+            for (int step = 0; step < 3 && !b->Dead; ++step) {
+                const bool far = std::fabs(b->Position.X) > 5000.0f || std::fabs(b->Position.Y) > 5000.0f;
+                const bool onField = b->HitRect.x >= 0 && b->HitRect.x < 1024 && b->HitRect.y >= 0 &&
+                                     b->HitRect.y < 768;
+                EXPECT_FALSE(far && onField) << "weapon " << int(w) << " shot " << shot << " at ("
+                                             << b->Position.X << ", " << b->Position.Y << ") has its box at ("
+                                             << b->HitRect.x << ", " << b->HitRect.y << ")";
+                b->Update();
+            }
+        }
+    }
+    Step(3);  // the bullets die off the screen and go
 }
 
 TEST_F(WeaponTest, BulletPicturesAreCachedUnderTheirFullPath) {
