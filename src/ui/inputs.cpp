@@ -208,7 +208,12 @@ bool TLEdit::Accepts(int32_t mode, uint32_t c) {
     }
 }
 
-void TLEdit::CaretBehindText() { CaretRect.x = static_cast<int16_t>(X + TextWidthOf(Text) + 5); }
+void TLEdit::CaretBehindText() {
+    // Behind the text, but a full field keeps its caret inside the box.
+    const int32_t behind = TextWidthOf(Text) + 5;
+    const int32_t last = std::max<int32_t>(W - CaretRect.w, 0);
+    CaretRect.x = static_cast<int16_t>(X + std::min(behind, last));
+}
 
 bool TLEdit::SetFocus(bool value) {
     if (Focused == value) return false;
@@ -268,7 +273,16 @@ void TLEdit::Draw() {
     if (!Visible) return;
     FillScreenRect(Rect(), PackedColor(BackColor));
     if (Focused) FillScreenRect(CaretRect, PackedColor(Color));
-    if (!Text.empty() && TextGraphic) BlitAt(TextGraphic, X + PadLeft, Y + PadTop);
+    if (Text.empty() || !TextGraphic || !Blitter || !Screen) return;
+    // The text starts PadLeft in and may be nearly as wide as the box: its
+    // end is cut at the box's right edge.
+    const int32_t w = std::min<int32_t>(TextGraphic->Width, W - PadLeft);
+    if (w <= 0) return;
+    const uint16_t h = static_cast<uint16_t>(TextGraphic->Height);
+    const TLRect src = MakeRect(0, 0, static_cast<uint16_t>(w), h);
+    const TLRect dst = MakeRect(static_cast<int16_t>(X + PadLeft), static_cast<int16_t>(Y + PadTop),
+                                static_cast<uint16_t>(w), h);
+    Blitter->Blit(TextGraphic, Screen, &src, &dst);
 }
 
 // --- TLBitList

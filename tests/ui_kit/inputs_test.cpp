@@ -132,6 +132,60 @@ TEST_F(KitInputsTest, EditFieldFitsItsBox) {
     EXPECT_EQ(e.DesignWidth(), 120);
 }
 
+TEST_F(KitInputsTest, AFullEditFieldDrawsNothingOutsideItsBox) {
+    struct Case {
+        uint16_t resX, resY;
+        int32_t mode;
+        uint16_t width;  // design pixels
+        uint16_t typed;
+    } cases[] = {
+        // the set-up screen's frag-limit field, typed full of digits
+        {800, 600, emDigits, 50, '9'},
+        {1024, 768, emDigits, 50, '9'},
+        {1920, 1080, emDigits, 50, '9'},
+        // a name field full of wide letters
+        {800, 600, emAny, 120, 'W'},
+        {1024, 768, emAny, 120, 'W'},
+        {1920, 1080, emAny, 120, 'W'},
+        // narrow letters fill it closest to its edge; descenders reach lowest
+        {1024, 768, emAny, 120, 'i'},
+        {1024, 768, emAny, 120, 'y'},
+        {1920, 1080, emAny, 120, 'j'},
+    };
+    TLFont* const kitFont = ScreenFont;
+    for (const Case& c : cases) {
+        ResX = c.resX;
+        ResY = c.resY;
+        // the game's font at the size it has on that screen
+        ScreenFont = Blitter->LoadFont("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
+                                       static_cast<uint16_t>(c.resY / 40), TLColor{230, 230, 230, 0});
+        ASSERT_NE(ScreenFont, nullptr);
+        {
+            TLEdit e(nullptr, nullptr, c.width);
+            e.Place(400, 500, c.mode, "");
+            e.SetFocus(true);
+            for (int i = 0; i < 40; ++i) Type(e, {c.typed});
+            ClearScreen();
+            e.Draw();
+            int outside = 0, rightmost = 0, lowest = 0;
+            for (int y = e.Y - 10; y < e.Y + e.H + 10; ++y)
+                for (int x = e.X - 10; x < e.X + e.W + 30; ++x) {
+                    const bool inBox = x >= e.X && x < e.X + e.W && y >= e.Y && y < e.Y + e.H;
+                    if (inBox || PixelAt(x, y) == 0) continue;
+                    ++outside;
+                    rightmost = std::max(rightmost, x - (e.X + e.W - 1));
+                    lowest = std::max(lowest, y - (e.Y + e.H - 1));
+                }
+            EXPECT_EQ(outside, 0) << c.resX << "x" << c.resY << " \"" << e.Text << "\": drawn up to "
+                                  << rightmost << " px right of the box and " << lowest << " px below it";
+            EXPECT_GE(e.CaretRect.x, e.X) << c.resX << "x" << c.resY;
+            EXPECT_LE(e.CaretRect.x + e.CaretRect.w, e.X + e.W) << c.resX << "x" << c.resY;
+        }
+        Blitter->FreeFont(ScreenFont);
+    }
+    ScreenFont = kitFont;
+}
+
 TEST_F(KitInputsTest, EditFieldBackspace) {
     TLEdit e(nullptr, nullptr, 300);
     e.Place(100, 100, emAny, "a\xC3\xA9");
