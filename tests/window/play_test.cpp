@@ -112,6 +112,26 @@ protected:
 
     std::string Log() const { return ReadFile(user + "zorbinfray.log"); }
 
+    // A splash picture stays for 5000 ms at most, too short on a busy machine
+    // for photographs that must first see the screen settle: each photograph
+    // is compared with the picture itself (drawn at the design size, which is
+    // the window's) until one shows it.
+    std::string PhotoOfSplash(const std::string& name, const std::string& picture,
+                              std::chrono::milliseconds limit = 15s) {
+        const std::string image = GameDir + "data/gfx/menu/" + picture;
+        std::string file;
+        const bool shown = WaitFor(
+            [&] {
+                file = Shot(name);
+                --shotCount;
+                return Difference(file, image) < 0.05;
+            },
+            limit);
+        ++shotCount;
+        EXPECT_TRUE(shown) << name << ": " << picture << " did not show";
+        return file;
+    }
+
     std::unique_ptr<XServer> x;
     TempDir home;
     std::string user;
@@ -131,10 +151,10 @@ TEST_P(PlayTest, AnEveningFromTheSplashesToTheClosingSequence) {
     // screenshots on a loaded machine; a splash that ignored the key would
     // still be on the screen past it (it fades in for well over half a
     // second before the photograph, and stays 5000 ms).
-    std::string shot = ShotOfNew("splash-logo", "", 20s);
+    std::string shot = PhotoOfSplash("splash-logo", "velmora.jpg", 30s);
     Key("space");
     EXPECT_LT(MillisUntilChange(shot, 8s), 3500) << "the key did not skip the logo";
-    shot = ShotOfNew("splash-title", shot);
+    shot = PhotoOfSplash("splash-title", "title.jpg");
     Key("space");
     EXPECT_LT(MillisUntilChange(shot, 8s), 3500) << "the key did not skip the title";
     shot = ShotOfNew("main-menu", shot, 15s);
@@ -200,7 +220,7 @@ TEST_P(PlayTest, AnEveningFromTheSplashesToTheClosingSequence) {
     Sh("import -window root -crop 1024x768+0+0 +repage '" + clicked + "' 2>/dev/null");
     shot = ShotOfNew("quit-sequence", clicked, 5s, Small, 1.0);
     fs::remove(clicked);
-    shot = ShotOfNew("closing-splash", shot, 12s);
+    PhotoOfSplash("closing-splash", "www.jpg");
 
     int status = 0;
     ASSERT_TRUE(WaitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; }, 20s))
