@@ -9,10 +9,10 @@ function(zf_subsystem name)
   target_link_libraries(${name} PUBLIC ${ARGN})
 endfunction()
 
-# zf_test(NAME LIBS... [LABELS l]): a GoogleTest executable of every .cpp in this folder,
+# zf_test(NAME LIBS... [LABELS l] [SERIAL]): a GoogleTest executable of every .cpp in this folder,
 # run on SDL's dummy drivers unless the environment names others.
 function(zf_test name)
-  cmake_parse_arguments(ZT "" "" "LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(ZT "SERIAL" "" "LIBS;LABELS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT srcs)
     message(STATUS "${name}: no test sources yet")
@@ -25,8 +25,13 @@ function(zf_test name)
   if(NOT ZT_LABELS)
     set(ZT_LABELS unit)
   endif()
+  # SERIAL: the tests time what a real window shows, so they run alone
+  set(serial FALSE)
+  if(ZT_SERIAL)
+    set(serial TRUE)
+  endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${ZT_LABELS}")
+    PROPERTIES LABELS "${ZT_LABELS}" RUN_SERIAL ${serial})
 endfunction()
 
 # zf_add_subdirs(): adds every folder below this one that has a CMakeLists.txt.
