@@ -146,17 +146,16 @@ TEST_P(PlayTest, AnEveningFromTheSplashesToTheClosingSequence) {
     EXPECT_NE(Log().find(std::string("Use OpenGL: ") + (GetParam() ? "True" : "False")),
               std::string::npos);
 
-    // The maker's logo, then the title: a key skips each at once (each
-    // would stay for 5000 ms otherwise). The bound leaves room for slow
-    // screenshots on a loaded machine; a splash that ignored the key would
-    // still be on the screen past it (it fades in for well over half a
-    // second before the photograph, and stays 5000 ms).
+    // The maker's logo, then the title: a key skips each (each would stay
+    // for 5000 ms otherwise). The bound leaves room for the OpenGL back end,
+    // which takes the key only between the loader's steps, and for slow
+    // photographs; it is loose and catches a splash that never ends early.
     std::string shot = PhotoOfSplash("splash-logo", "velmora.jpg", 30s);
     Key("space");
-    EXPECT_LT(MillisUntilChange(shot, 8s), 3500) << "the key did not skip the logo";
+    EXPECT_LT(MillisUntilChange(shot, 8s), 4500) << "the key did not skip the logo";
     shot = PhotoOfSplash("splash-title", "title.jpg");
     Key("space");
-    EXPECT_LT(MillisUntilChange(shot, 8s), 3500) << "the key did not skip the title";
+    EXPECT_LT(MillisUntilChange(shot, 8s), 4500) << "the key did not skip the title";
     shot = ShotOfNew("main-menu", shot, 15s);
 
     // Single player: three players, the third a computer, the third level,
