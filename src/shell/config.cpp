@@ -6,6 +6,9 @@
 #include <fstream>
 #include <stdexcept>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "platform/osfiles.h"
 #include "shell/random.h"
 #include "shell/texts.h"
@@ -235,7 +238,12 @@ std::vector<std::string> RemoveStaleTemporaries() {
     std::vector<std::string> removed;
     for (const char* name : {ConfigFileName, VersionFileName}) {
         for (const std::string& file : FindFiles(ConfigDir, std::string(name) + suffix)) {
-            if (std::remove((ConfigDir + file).c_str()) == 0) removed.push_back(file);
+            // Such a write leaves a plain file: a link of that name is the
+            // player's, whatever it points at.
+            const std::string path = ConfigDir + file;
+            struct stat st;
+            if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+            if (unlink(path.c_str()) == 0) removed.push_back(file);
         }
     }
     return removed;

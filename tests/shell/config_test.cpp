@@ -4,6 +4,9 @@
 
 #include <stdexcept>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "../platform/testutil.h"
 #include "platform/osfiles.h"
 #include "shell/texts.h"
@@ -134,7 +137,18 @@ TEST_F(ShellTest, TheStartRemovesTheTemporariesOfInterruptedWrites) {
     WriteFile(user + "config.xml", UserConfig);
     for (const Case& k : cases) WriteFile(user + k.name, "left over");
     ForceDirectories(user + "config.xml.tmpFOLDER/");  // not a file of ours
+    // Nor are links with such names, wherever they point: out of the folder
+    // or at a file of the folder.
+    WriteFile(game + "keep.txt", "the player's");
+    ASSERT_EQ(symlink((game + "keep.txt").c_str(), (user + "config.xml.tmpL1nkOu").c_str()), 0);
+    ASSERT_EQ(symlink("CONFIG_VERSION", (user + "CONFIG_VERSION.tmpL1nkIn").c_str()), 0);
     InitShell(game, user);
+    struct stat st;
+    for (const char* link : {"config.xml.tmpL1nkOu", "CONFIG_VERSION.tmpL1nkIn"}) {
+        EXPECT_EQ(lstat((user + link).c_str(), &st), 0) << link;
+        EXPECT_EQ(LogText().find(link), std::string::npos) << link;
+    }
+    EXPECT_EQ(ReadFile(game + "keep.txt"), "the player's");
     for (const Case& k : cases) {
         EXPECT_EQ(FileExists(user + k.name), !k.removed) << k.name;
         EXPECT_EQ(LogText().find(std::string("Removed the stale temporary file ") + k.name + "\r\n") !=
