@@ -8,16 +8,29 @@
 // (goal: at most 3). BM_DrawColored reports the time per pixel of a 100 x 100
 // player frame. BM_LoadAll loads every sprite, from the run tree's data when it
 // was generated, else from a tree of stand-in pictures.
+//
+// BM_Texts renders the texts of the game panel (a magazine count and the
+// rounds left, what every shot renders again), of the score board and of the
+// menus (every built-in text) in the game's font at the 1024x768 size, the way
+// the game renders them, with the glyph check that keeps marks inside their
+// surface. It reports "per_library_render": that time as a ratio to the font
+// library's own renderer on the same texts (what the game did before the check),
+// "check_share": the check's part of a render, and for the panel
+// "of_world_step": five fighters firing every step (ten texts) as a share of
+// the 55 ms world step.
+#include <SDL_ttf.h>
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cmath>
 #include <filesystem>
 
+#include "media/fonttext.h"
 #include "media/gameblitter.h"
 #include "media/loader.h"
 #include "media/testimages.h"  // tests/media: the PNG writer
 #include "shell/config.h"
+#include "shell/texts.h"
 
 namespace zf {
 namespace {
@@ -162,6 +175,72 @@ void LoadAll(benchmark::State& state) {
     state.SetLabel(GfxDir.find(ZF_GAME_DIR) == 0 ? "game data" : "stand-in sprites");
 }
 BENCHMARK(LoadAll)->Args({800, 600})->Args({1920, 1080})->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The texts of one kind: 0 the game panel, 1 the score board, 2 the menus.
+std::vector<std::string> BenchTexts(int64_t kind) {
+    if (kind == 0) return {"3 x ", "24", "1 x ", "7"};
+    if (kind == 1) return {"Scores:", "Player1", "Player4", "12", "3", "Ping:", "35", "120"};
+    std::vector<std::string> texts;
+    for (const TTextEntry& e : TextTable())
+        if (*e.English) texts.push_back(e.English);
+    return texts;
+}
+
+template <typename F>
+double SecondsPerRound(int rounds, F&& round) {
+    const auto t0 = std::chrono::steady_clock::now();
+    for (int i = 0; i < rounds; ++i) round();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / rounds;
+}
+
+void Texts(benchmark::State& state) {
+    Video v(1024, 768);
+    TLFont* font = v.blitter->LoadFont(std::string(ZF_GAME_DIR) + "/data/gfx/font.ttf", 768 / 40);
+    if (!font) {
+        state.SkipWithError("the game's font is missing: build the game data first");
+        return;
+    }
+    auto* handle = static_cast<TTF_Font*>(font->Handle);
+    const SDL_Color colour{220, 220, 100, 0};
+    const std::vector<std::string> texts = BenchTexts(state.range(0));
+    std::vector<std::vector<Uint16>> chars;
+    for (const std::string& t : texts) chars.push_back(FontCharacters(t));
+
+    // The budget: the library's renderer and the conversion to the screen's
+    // format, as the game drew before; and the glyph check alone.
+    const auto library = [&] {
+        for (const std::string& t : texts) {
+            SDL_Surface* raw = TTF_RenderUTF8_Blended(handle, t.c_str(), colour);
+            SDL_Surface* shown = SDL_DisplayFormatAlpha(raw);
+            SDL_FreeSurface(raw);
+            SDL_FreeSurface(shown);
+        }
+    };
+    const auto check = [&] {
+        for (const std::vector<Uint16>& c : chars) benchmark::DoNotOptimize(LibraryKeepsInside(handle, c));
+    };
+    library();
+    const double base = SecondsPerRound(200, library);
+    const double checkTime = SecondsPerRound(200, check);
+
+    double total = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        for (const std::string& t : texts) {
+            TLGraphic* g = v.blitter->RenderText(font, t, font->Color);
+            v.blitter->FreeGraphic(g);
+        }
+        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    const double now = total / double(state.iterations());
+    state.counters["per_library_render"] = now / base;
+    state.counters["check_share"] = checkTime / now;
+    state.counters["us_per_text"] = now / double(texts.size()) * 1e6;
+    if (state.range(0) == 0) state.counters["of_world_step"] = now / double(texts.size()) * 10 / 0.055;
+    state.SetLabel(state.range(0) == 0 ? "panel" : state.range(0) == 1 ? "score board" : "menus");
+    v.blitter->FreeFont(font);
+}
+BENCHMARK(Texts)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace zf
