@@ -14,6 +14,7 @@ ZF_TEXT_TABLE(ZF_DEFINE_TEXT)
 #undef ZF_DEFINE_TEXT
 
 bool RightToLeft = false;
+bool TextsRightToLeft = false;
 std::vector<std::string> Languages;
 
 namespace {
@@ -91,7 +92,7 @@ bool IsSeparatorPiece(std::string_view piece) {
 
 std::string JoinTexts(std::initializer_list<std::string_view> pieces) {
     std::string out;
-    if (!RightToLeft) {
+    if (!TextsRightToLeft) {
         for (const std::string_view p : pieces) out += p;
         return out;
     }
@@ -106,6 +107,7 @@ void ResetTexts() {
         e.Translated = false;
     }
     RightToLeft = false;
+    TextsRightToLeft = false;
 }
 
 bool TranslateWith(const std::string& moFile) {
@@ -122,10 +124,13 @@ bool TranslateWith(const std::string& moFile) {
 }
 
 void LoadTexts() {
+    TextsRightToLeft = false;
     for (TTextEntry& e : TextTable()) {
         // Only texts a catalogue gave are written right to left; an English
         // text left over stays readable.
-        *e.Global = (RightToLeft && e.Translated) ? ReverseUtf8(e.Current) : e.Current;
+        const bool reversed = RightToLeft && e.Translated;
+        *e.Global = reversed ? ReverseUtf8(e.Current) : e.Current;
+        TextsRightToLeft = TextsRightToLeft || reversed;
     }
 }
 

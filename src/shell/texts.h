@@ -123,6 +123,9 @@ std::vector<TTextEntry>& TextTable();
 
 // True when the chosen language is written right to left ("he").
 extern bool RightToLeft;
+// True when the texts shown run right to left: RightToLeft, and a catalogue
+// gave at least one of them (set by LoadTexts). Joined texts follow it.
+extern bool TextsRightToLeft;
 // Catalogue file names for the settings screen: "rsunit.en.mo" first, then
 // every other "rsunit.*.mo" of the intl folder, sorted.
 extern std::vector<std::string> Languages;
@@ -164,7 +167,7 @@ std::string ReverseUtf8(std::string_view s);
 
 // A text made of pieces, given in reading order: texts of the table (as their
 // globals hold them), names, numbers and the punctuation between them. Left
-// to right the pieces follow one another. Right to left (RightToLeft) the
+// to right the pieces follow one another. Right to left (TextsRightToLeft) the
 // whole reads from the right: the pieces come in mirrored order, and a piece
 // of spaces and punctuation only is mirrored itself, so that a label's colon
 // stays beside its word ("F1 :" + the reversed word); every other piece stays

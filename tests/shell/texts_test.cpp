@@ -103,6 +103,29 @@ TEST_F(TextsTest, RightToLeftReversesOnlyTranslatedTexts) {
     EXPECT_EQ(rquit, "\xd7\x99\xd7\xa6");
 }
 
+// A joined text runs the way its table texts are shown: Hebrew with no
+// catalogue shows English, so "Scores: F1" keeps its colon after the word.
+TEST_F(TextsTest, JoinedTextsRunRightToLeftOnlyWhenTheTextsDo) {
+    const std::string word = "\xd7\x99\xd7\xa6";  // "יצ", shown reversed
+    const struct {
+        const char* step;
+        std::string scores, player;
+    } steps[] = {
+        {"no catalogue", "Scores: F1", "Player2"},
+        {"a catalogue", "F1 :" + ReverseUtf8(word), "2" + ReverseUtf8(word)},
+        {"a damaged catalogue", "Scores: F1", "Player2"},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.step);
+        if (std::string(s.step) == "a catalogue") Catalogue("he", {{"Scores", word}, {"Player", word}});
+        if (std::string(s.step) == "a damaged catalogue") WriteFile(intl + "rsunit.he.mo", "not a catalogue");
+        SelectLanguageFrom("he", intl);
+        EXPECT_TRUE(RightToLeft);
+        EXPECT_EQ(JoinTexts({rscores, ": ", "F1"}), s.scores);
+        EXPECT_EQ(JoinTexts({rplayer, "2"}), s.player);
+    }
+}
+
 TEST_F(TextsTest, OnlyPlainCodesBecomeFileNames) {
     // a catalogue outside the intl folder that a crafted code would reach
     Catalogue("de", {{"Single", "Einzel"}});
@@ -184,12 +207,12 @@ TEST(JoinTexts, RightToLeftMirrorsThePiecesOfAJoinedText) {
                 default: return JoinTexts({c.pieces[0], c.pieces[1], c.pieces[2]});
             }
         };
-        RightToLeft = false;
+        TextsRightToLeft = false;
         EXPECT_EQ(join(), c.leftToRight);
-        RightToLeft = true;
+        TextsRightToLeft = true;
         EXPECT_EQ(join(), c.rightToLeft);
     }
-    RightToLeft = false;
+    TextsRightToLeft = false;
 }
 
 }  // namespace

@@ -171,7 +171,7 @@ TEST_F(LayoutTest, MainMenuPlacesItsButtonsAndCaptions) {
 TEST_F(LayoutTest, JoinedTextsReadRightToLeftAsAWhole) {
     LoadConfig("<CONFIG/>");
     const std::string word = "\xd7\x9d\xd7\xa9";  // a word as its global holds it
-    RightToLeft = true;
+    TextsRightToLeft = true;  // the texts shown run right to left
     for (std::string* t : {&rplayer, &rplayers, &rscores, &krup, &rfire}) *t = word;
     {
         TLControlsForm form;

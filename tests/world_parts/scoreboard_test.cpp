@@ -43,7 +43,7 @@ TEST_F(ScoreTest, TheLimitIsReachedByTheFirstScoreAtOrAboveIt) {
 
 TEST_F(ScoreTest, HeadersReadRightToLeftWithTheColonBesideTheirWord) {
   const std::string word = "\xd7\x9d\xd7\xa9";  // a word as its global holds it
-  RightToLeft = true;
+  TextsRightToLeft = true;  // the texts shown run right to left
   for (std::string* t : {&rscores, &rplayer, &rscore, &rping}) *t = word;
   blitter->Rendered.clear();
   { TScoreBoard board(1, 10); }
