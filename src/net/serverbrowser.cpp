@@ -260,7 +260,9 @@ void TLNewMultiPlayerForm::OnUdpReceive(TLSocket*) {
             : std::string();
     const std::string key = Udp->PeerAddress() + ":" + port;
     if (std::find(Addresses.begin(), Addresses.end(), key) != Addresses.end()) return;
-    if (static_cast<int>(Addresses.size()) >= MaxListedServers) return;
+    // A full list still takes the picked server: a stranger's flood of
+    // answers must not push it out and send Join elsewhere.
+    if (static_cast<int>(Addresses.size()) >= MaxListedServers && key != PickedServer) return;
     Addresses.push_back(key);
     const int32_t row = ServerList->AddItem(CutUtf8(CleanText(answer.Name), MaxPlayerNameBytes));
     if (PickedServer.empty()) {

@@ -39,7 +39,7 @@ struct TDiscoveryAnswer {
 };
 TDiscoveryAnswer ParseDiscoveryAnswer(const std::string& datagram);
 
-// The most hosts the browser lists at once.
+// The most hosts the browser lists at once (the picked one comes on top).
 inline constexpr int MaxListedServers = 64;
 
 class TLNewMultiPlayerForm : public TLBaseForm {

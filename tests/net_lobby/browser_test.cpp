@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 
@@ -239,6 +240,57 @@ TEST_F(DiscoveryTest, ThePickedServerStaysSelectedWhileItAnswersAndJoinGoesThere
     const std::string stillB = round({&a});
     EXPECT_EQ(stillB.substr(stillB.find(' ') + 1), b.Key());  // the edits wait for it
     EXPECT_EQ(round({&a}), shows(a));
+}
+
+// A stranger that answers every request with a list's worth of made-up
+// ports ahead of the real host fills the list; the server the user picked
+// still gets its row, so that the edits and Join keep going there.
+TEST_F(DiscoveryTest, AFloodOfAnswersDoesNotPushThePickedServerOut) {
+    RequestRig rig(Discovery);
+    StandInHost a("127.0.0.2");
+    TLUdp stranger;
+    ASSERT_TRUE(stranger.Listen(0, "127.0.0.4"));
+    Browser browser;
+    TLNewMultiPlayerForm& f = browser.Form;
+    const std::string to = "127.0.0.1:" + std::to_string(f.Udp->LocalPort());
+    auto listed = [&](const std::string& key) {
+        return std::find(f.Addresses.begin(), f.Addresses.end(), key) != f.Addresses.end();
+    };
+    auto pumpUntil = [&](const std::function<bool()>& done) {
+        const uint32_t start = SDL_GetTicks();
+        while (!done() && SDL_GetTicks() - start < 3000) {
+            rig.HostSide.CallAction();
+            f.Udp->CallAction();
+            SDL_Delay(1);
+        }
+        return done();
+    };
+    auto request = [&] {
+        rig.Clock += 1000;
+        const size_t asked = rig.Requests.size();
+        f.Pass();
+        EXPECT_TRUE(pumpUntil([&] { return rig.Requests.size() > asked; }));
+    };
+
+    request();
+    a.Answer(f);
+    ASSERT_TRUE(pumpUntil([&] { return listed(a.Key()); }));
+    f.ServerListChange(0);  // the user picks it
+    ASSERT_EQ(f.PickedServer, a.Key());
+
+    for (int round = 0; round < 3; ++round) {
+        request();
+        for (int port = 1; port <= MaxListedServers; ++port)
+            stranger.SendMessage(std::to_string(port) + ":Hostess", to);
+        ASSERT_TRUE(pumpUntil([&] { return f.ServerList->Count() == MaxListedServers; }));
+        a.Answer(f);
+        EXPECT_TRUE(pumpUntil([&] { return listed(a.Key()); })) << "round " << round;
+        const int32_t i = f.ServerList->ItemIndex;
+        ASSERT_TRUE(i >= 0 && i < static_cast<int32_t>(f.Addresses.size()));
+        EXPECT_EQ(f.Addresses[static_cast<size_t>(i)], a.Key()) << "round " << round;
+        EXPECT_EQ(f.IpEdit->Text + ":" + f.PortEdit->Text, a.Key()) << "round " << round;
+    }
+    EXPECT_LE(f.ServerList->Count(), MaxListedServers + 1);
 }
 
 // A LAN with only its subnet route: no datagram goes to 255.255.255.255,
