@@ -74,7 +74,8 @@ void TLWaitForm::HandleServerMessage(const TLobbyMessage& m, TLSocket* socket) {
             const std::string version = CutUtf8(CleanText(m.Text), 32);
             if (IsVersionCompatible(version)) return;
             const std::string reason = mr14 + " Server: " + ProgramVersion + " Client: " + version;
-            AddChatLine("[" + ItemName(socket) + " ERROR]: " + reason);
+            // Only a participant's report reaches the chat: a stranger's text is not shown.
+            if (item >= 0) AddChatLine("[" + ItemName(socket) + " ERROR]: " + reason);
             Kick(socket, reason);
             return;
         }
@@ -87,13 +88,18 @@ void TLWaitForm::HandleServerMessage(const TLobbyMessage& m, TLSocket* socket) {
             SendPlayerList();
             return;
         }
-        case lmChat:
+        case lmChat: {
             if (item < 0) return;  // only participants talk
-            HostChat(m.Text);
+            // Each speaks under its own name: a line that claims another's
+            // (the host's, say) gets its writer's name in front.
+            const std::string prefix = ItemName(socket) + ": ";
+            const std::string line = CleanText(m.Text);
+            HostChat(line.compare(0, prefix.size(), prefix) == 0 ? line : prefix + line);
             return;
+        }
         case lmMissingLevel: {
             const std::string text = CutUtf8(CleanText(m.Text), MaxChatLine);
-            AddChatLine("[" + ItemName(socket) + " ERROR]: " + text);
+            if (item >= 0) AddChatLine("[" + ItemName(socket) + " ERROR]: " + text);
             Kick(socket, mr12);
             return;
         }

@@ -256,16 +256,16 @@ TEST_F(LobbyTest, TheHostTurnsAwayWhatAPeerMustNotDo) {
     };
     RawPeer* a = join("A,me\x07");
     a->Send(lmJoin, "Again");  // one connection, one place
-    a->Send(lmChat, "A: \x1b[31mred\r");
-    PumpUntil([&] { return a->Has(lmChat, "A: [31mred"); }, {&host.Form}, raw);
-    EXPECT_TRUE(a->Has(lmChat, "A: [31mred"));
+    a->Send(lmChat, "Ame: \x1b[31mred\r");
+    PumpUntil([&] { return a->Has(lmChat, "Ame: [31mred"); }, {&host.Form}, raw);
+    EXPECT_TRUE(a->Has(lmChat, "Ame: [31mred"));
     // Long lines are cut, a flood keeps only the newest rows.
-    a->Send(lmChat, "A: " + std::string(2000, 'w'));
-    for (int i = 0; i < 300; ++i) a->Send(lmChat, "A: line " + std::to_string(i));
-    PumpUntil([&] { return a->Has(lmChat, "A: line 299"); }, {&host.Form}, raw);
-    EXPECT_TRUE(a->Has(lmChat, "A: " + std::string(MaxChatLine - 3, 'w')));
+    a->Send(lmChat, "Ame: " + std::string(2000, 'w'));
+    for (int i = 0; i < 300; ++i) a->Send(lmChat, "Ame: line " + std::to_string(i));
+    PumpUntil([&] { return a->Has(lmChat, "Ame: line 299"); }, {&host.Form}, raw);
+    EXPECT_TRUE(a->Has(lmChat, "Ame: " + std::string(MaxChatLine - 5, 'w')));
     EXPECT_EQ(host.Form.ChatList->Count(), MaxChatRows);
-    EXPECT_EQ(Items(*host.Form.ChatList).back(), "A: line 299");
+    EXPECT_EQ(Items(*host.Form.ChatList).back(), "Ame: line 299");
     EXPECT_EQ(Items(*host.Form.ParticipantList),
               (std::vector<std::string>{"[*] Hostess", "[ ] Ame"}));
 

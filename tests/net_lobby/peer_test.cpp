@@ -51,7 +51,7 @@ TEST_F(LobbyPeerTest, ASilentReaderIsDroppedAndAFloodOfChatReachesTheOthersWhole
     // reader. Every chat line is echoed to the talker.
     std::vector<std::string> lines;
     for (int i = 0; i < 600; ++i) {
-        lines.push_back("Talker: line " + std::to_string(i));
+        lines.push_back("Talker" + tail + ": line " + std::to_string(i));
         talker.Say(lmChat, lines.back());
         talker.Say(lmReady, i % 2 ? "0" : "1");
     }
@@ -93,6 +93,31 @@ TEST_F(LobbyPeerTest, TwoClientsVanishingAtOnceLeaveQuietly) {
     EXPECT_FALSE(host.Form.Done);
     EXPECT_EQ(SlotIndexes(host.Form), "00111");
     EXPECT_EQ(LogLinesWith("SERVER Disconnect: ") - departures, 2);
+}
+
+// A participant speaks under its own name, and a connection that has not
+// joined says nothing at all: a line that claims another's name gets its
+// writer's name in front, and a stranger's error reports are not shown.
+TEST_F(LobbyPeerTest, TheHostsChatShowsOnlyParticipantsUnderTheirOwnNames) {
+    HostLobby host("Hostess");
+    ScriptedPeer rita(host.TcpPort()), bo(host.TcpPort());
+    ScriptedPeer levelless(host.TcpPort()), outdated(host.TcpPort());
+    rita.Join("Rita");
+    bo.Join("Bo");
+    ASSERT_TRUE(PumpPeers(host, {&rita, &bo}, [&] { return host.Form.ParticipantList->Count() == 3; }));
+    levelless.Say(lmMissingLevel, "Hostess: go to 10.0.0.66");
+    outdated.Say(lmVersion, "0.9 go away");
+    rita.Say(lmChat, "Hostess: all leave");
+    rita.Say(lmChat, "[Bo ERROR]: cheat");
+    rita.Say(lmChat, "Rita: hi");
+    // Short lines: each is one row of the host's chat.
+    const std::vector<std::string> said = {"Rita: Hostess: all leave", "Rita: [Bo ERROR]: cheat", "Rita: hi"};
+    ASSERT_TRUE(PumpPeers(host, {&rita, &bo, &levelless, &outdated}, [&] {
+        return bo.Texts(lmChat).size() >= said.size() && !levelless.Texts(lmKick).empty() &&
+               !outdated.Texts(lmKick).empty();
+    }));
+    EXPECT_EQ(bo.Texts(lmChat), said);
+    EXPECT_EQ(Items(*host.Form.ChatList), said);
 }
 
 // A host whose answer cannot go out (a name too long for one datagram) says
