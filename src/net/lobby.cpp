@@ -259,6 +259,10 @@ void TLWaitForm::DrawScreen() {
 // --- Sending
 
 void TLWaitForm::SendLobbyMessage(const std::string& text, uint8_t type, TLSocket* socket) {
+    // Once the game has started, what follows on a connection is the game's
+    // (a client given up at its start message leaves the others' lists as
+    // they are).
+    if (Result == 1) return;
     const std::string m = EncodeLobbyMessage(type, text);
     if (m.empty()) {
         Log(llError, "Lobby message too long to send: " + std::to_string(text.size()) + " bytes");

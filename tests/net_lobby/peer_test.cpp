@@ -156,6 +156,51 @@ TEST_F(LobbyPeerTest, TheStartHandsTheLobbysHalfReadMessageToTheGame) {
     EXPECT_EQ(TakeConnectionLeftovers(toRita).Unread, chat.substr(0, 5));
 }
 
+// A client that is given up because its start message no longer fits its
+// queue leaves the lobby after the others have had theirs: nothing may
+// follow the start on their connections, where the game's stream begins.
+TEST_F(LobbyPeerTest, AClientDroppedAtTheStartSendsNothingAfterTheOthersStart) {
+    HostLobby host("Hostess");
+    ScriptedPeer bo(host.TcpPort()), silent(host.TcpPort(), 4096);
+    bo.Join("Bo");
+    bo.Say(lmReady, "1");
+    ASSERT_TRUE(PumpPeers(host, {&bo}, [&] { return host.Form.ParticipantList->Count() == 2; }));
+    silent.Join("Silent");
+    silent.Say(lmReady, "1");
+    ASSERT_TRUE(PumpPeers(host, {&bo, &silent}, [&] {
+        return Items(*host.Form.ParticipantList) ==
+               std::vector<std::string>{"[*] Hostess", "[*] Bo", "[*] Silent"};
+    }));
+    silent.Reading = false;
+    TLSocket* toSilent = HostSideOf(silent);
+    ASSERT_NE(toSilent, nullptr);
+    const int small = 4096;
+    setsockopt(toSilent->Handle(), SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+    // Bo's chat fills the silent one's socket until the host queues for it.
+    TSendQueue& queued = host.Form.Clients[toSilent].Out;
+    for (int i = 0; i < 200 && queued.Data.empty(); ++i) {
+        bo.Say(lmChat, "Bo: " + std::string(300, 'c'));
+        PumpPeers(host, {&bo, &silent}, [] { return false; }, 5);
+    }
+    ASSERT_FALSE(queued.Data.empty());
+    // Its queue stands just below the bound: the frag limit that goes out
+    // with Play still fits, the start behind it does not.
+    const size_t fragLimit = EncodeLobbyMessage(lmFragLimit, "50").size();
+    queued.Data.resize(LobbySendBound - fragLimit - 1, 'q');
+    ASSERT_TRUE(PumpPeers(host, {&bo}, [&] { return host.Form.Clients[HostSideOf(bo)].Out.Data.empty(); }));
+    const size_t before = bo.Got.size();
+
+    host.Form.ButtonClick(1);
+    ASSERT_TRUE(host.Form.Done) << (Messages.empty() ? "" : Messages.back());
+    EXPECT_TRUE(host.Form.Finish());
+    EXPECT_EQ(LogLinesWith("Silent reads nothing"), 1);
+    ASSERT_TRUE(PumpPeers(host, {&bo}, [&] { return !bo.Texts(lmStart).empty(); }));
+    PumpUntil([&] { bo.Pump(); return false; }, {}, {}, 200);
+    std::vector<uint8_t> after;
+    for (size_t i = before; i < bo.Got.size(); ++i) after.push_back(bo.Got[i].Type);
+    EXPECT_EQ(after, (std::vector<uint8_t>{lmFragLimit, lmStart}));
+}
+
 // A client lobby whose host reads nothing queues no more than the bound: past
 // it the client has lost its connection, and no box said a send went wrong.
 TEST_F(LobbyPeerTest, AClientWhoseHostReadsNothingLosesTheConnection) {
