@@ -354,16 +354,15 @@ std::string TLTcp::Get(TLSocket* socket) {
     TLSocket* s = socket ? socket : (sockets_.empty() ? nullptr : sockets_.front().get());
     std::string out;
     if (!s || s->owner_ != this || s->fd_ < 0 || !s->Connected()) return out;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::recv(s->fd_, buffer, sizeof buffer, MSG_DONTWAIT);
-        if (n > 0) {
-            out.append(buffer, static_cast<size_t>(n));
-            continue;
-        }
-        if (n == 0) s->eof_ = true;
-        break;
-    }
+    // One buffer at a time: what a fast sender keeps sending waits in the
+    // socket for the next receive event, so that a single peer can neither
+    // hold the loop nor fill our memory while the others wait.
+    char buffer[GetLimit];
+    const ssize_t n = ::recv(s->fd_, buffer, sizeof buffer, MSG_DONTWAIT);
+    if (n > 0)
+        out.assign(buffer, static_cast<size_t>(n));
+    else if (n == 0)
+        s->eof_ = true;
     return out;
 }
 

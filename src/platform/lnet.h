@@ -217,8 +217,10 @@ public:
     // Sends on a socket; null means the first socket (a client's connection).
     // Returns the number of bytes taken, 0 when the socket takes none now.
     int32_t Send(const std::string& text, TLSocket* socket = nullptr);
-    // Every byte that has arrived on the socket (null: the first socket).
+    // What has arrived on the socket (null: the first socket), at most
+    // GetLimit bytes; the rest brings another receive event.
     std::string Get(TLSocket* socket = nullptr);
+    static constexpr size_t GetLimit = 16384;
 
 protected:
     void HandleEvents(TLSocket* socket, short revents) override;

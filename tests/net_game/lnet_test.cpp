@@ -6,8 +6,12 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <functional>
+#include <thread>
 #include <string>
 
 #include "net/netconnection.h"
@@ -101,6 +105,64 @@ TEST(LnetTcp, PeerThatLeavesFiresDisconnectOnce) {
     PumpUntil([] { return false; }, {&server}, 50);  // a while longer: no second event
     EXPECT_EQ(gone, 1);
     EXPECT_EQ(server.Count(), 1);
+}
+
+// A peer that sends far more than one read at once: each receive event hands
+// over at most one buffer's worth, the rest comes with the events after it,
+// all of it in order, and its leaving comes only after its last byte.
+TEST(LnetTcp, APeerThatSendsALotIsReadABufferAtATimeInOrder) {
+    TLTcp server;
+    std::vector<size_t> reads;
+    std::string got;
+    int gone = 0;
+    size_t gotWhenGone = 0;
+    server.OnReceive = [&](TLSocket* s) {
+        const std::string part = server.Get(s);
+        reads.push_back(part.size());
+        got += part;
+    };
+    server.OnDisconnect = [&](TLSocket*) {
+        ++gone;
+        gotWhenGone = got.size();
+    };
+    const uint16_t port = ListenPort(server);
+    ASSERT_NE(port, 0);
+    // Room in the kernel for all of it, so that it lies there at once.
+    int room = 4 << 20;
+    setsockopt(server.Sockets()[0]->Handle(), SOL_SOCKET, SO_RCVBUF, &room, sizeof room);
+
+    std::string sent(1 << 20, '\0');
+    for (size_t i = 0; i < sent.size(); ++i) sent[i] = static_cast<char>(i * 7 + i / 251);
+    std::atomic<bool> written{false};
+    std::thread sender([&] {
+        const int fd = socket(AF_INET, SOCK_STREAM, 0);
+        setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &room, sizeof room);
+        timeval limit{10, 0};
+        setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(port);
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0)
+            for (size_t at = 0; at < sent.size();) {
+                const ssize_t n = send(fd, sent.data() + at, sent.size() - at, MSG_NOSIGNAL);
+                if (n <= 0) break;
+                at += static_cast<size_t>(n);
+            }
+        written = true;
+        close(fd);
+    });
+    // Accept it, then let everything arrive before reading any of it.
+    PumpUntil([&] { return server.Count() == 2; }, {&server});
+    for (int i = 0; i < 2000 && !written; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(PumpUntil([&] { return gone == 1; }, {&server}, 5000));
+    sender.join();
+
+    EXPECT_EQ(got.size(), sent.size());
+    EXPECT_TRUE(got == sent) << "the bytes came out of order";
+    EXPECT_EQ(gotWhenGone, sent.size()) << "the peer left before its last bytes were read";
+    ASSERT_FALSE(reads.empty());
+    EXPECT_LE(*std::max_element(reads.begin(), reads.end()), TLTcp::GetLimit);
 }
 
 TEST(LnetTcp, ConnectToAClosedPortReportsAnError) {
