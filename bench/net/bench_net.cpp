@@ -4,6 +4,10 @@
 //     to one client; counter frame_per_55ms (goal <= 0.001).
 //   BM_ClientApplyFrame: a client cutting that frame out of its stream and
 //     applying its records to its world; counter apply_per_55ms (goal <= 0.005).
+//   BM_ChatLineAtTheRowLimit: one line of chat when the lobby's history is
+//     full, as a talkative peer keeps it: the line's rows in, the oldest rows
+//     out; counter line_per_55ms (goal <= 0.01, so that the host takes a
+//     flood of hundreds of lines a second and still draws its lobby).
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -13,12 +17,14 @@
 #include <memory>
 #include <string>
 
+#include "net/lobbyprotocol.h"
 #include "net/mainnet.h"
 #include "net/netconnection.h"
 #include "net/transport.h"
 #include "shell/random.h"
 #include "bench/manualtime.h"
 #include "tools/playgame/playrig.h"
+#include "ui/lists.h"
 #include "world/doodad.h"
 #include "world/mainwindow.h"
 #include "world/player.h"
@@ -79,6 +85,21 @@ void BM_ClientApplyFrame(benchmark::State& state) {
     state.counters["apply_per_55ms"] = benchtime::PerStep(total, state);
 }
 BENCHMARK(BM_ClientApplyFrame)->UseManualTime()->Iterations(2000);
+
+void BM_ChatLineAtTheRowLimit(benchmark::State& state) {
+    TLChatList chat(nullptr, GfxDir + "menu/buttons/arrows/", nullptr);
+    chat.SetPos(59, 564);
+    int n = 0;
+    const auto say = [&] {
+        chat.AddItem("Stranger: line " + std::to_string(n++) + " " + std::string(40, 'x'));
+        while (chat.Count() > MaxChatRows) chat.Delete(0);
+    };
+    while (chat.Count() < MaxChatRows) say();
+    double total = 0;
+    for (auto _ : state) total += benchtime::TimeOnce(state, say);
+    state.counters["line_per_55ms"] = benchtime::PerStep(total, state);
+}
+BENCHMARK(BM_ChatLineAtTheRowLimit)->UseManualTime()->Iterations(2000);
 
 }  // namespace
 }  // namespace zf

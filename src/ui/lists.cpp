@@ -33,7 +33,7 @@ void TLTextList::SetPos(int16_t x, int16_t y) {
 }
 
 void TLTextList::AppendRow(const std::string& text, void* obj) {
-    Items.push_back(TItem{text, obj});
+    Items.push_back(TItem{text, obj, TextWidthOf(text)});
     ItemGraphics.push_back(RenderUiText(text, Color));
 }
 
@@ -54,7 +54,7 @@ bool TLTextList::RemoveRow(int32_t index) {
 
 uint16_t TLTextList::WidestText() const {
     uint16_t w = 0;
-    for (const TItem& item : Items) w = std::max(w, TextWidthOf(item.Text));
+    for (const TItem& item : Items) w = std::max(w, item.Width);
     return w;
 }
 
@@ -68,10 +68,9 @@ bool TLTextList::NothingToDraw() const {
 }
 
 int32_t TLTextList::AddItem(const std::string& text, void* obj) {
-    const uint16_t w = TextWidthOf(text);
-    if (w > W) W = w;
-    H = static_cast<uint16_t>(H + LineHeight());
     AppendRow(text, obj);
+    if (Items.back().Width > W) W = Items.back().Width;
+    H = static_cast<uint16_t>(H + LineHeight());
     return Count() - 1;
 }
 
@@ -118,6 +117,7 @@ std::string TLTextList::GetText(int32_t index) const {
 void TLTextList::SetText(int32_t index, const std::string& text) {
     if (index < 0 || index >= Count()) return;
     Items[static_cast<size_t>(index)].Text = text;
+    Items[static_cast<size_t>(index)].Width = TextWidthOf(text);
     FreeUiGraphic(ItemGraphics[static_cast<size_t>(index)]);
     ItemGraphics[static_cast<size_t>(index)] = RenderUiText(text, Color);
 }
@@ -209,10 +209,9 @@ bool TLTextListWSC::ScrollToY(int16_t y) {
 }
 
 int32_t TLTextListWSC::AddItem(const std::string& text, void* obj) {
-    const int32_t up = UpWidth();
-    const int32_t w = TextWidthOf(text) + up;
-    if (W < w) W = static_cast<uint16_t>(w);
     AppendRow(text, obj);
+    const int32_t w = Items.back().Width + UpWidth();
+    if (W < w) W = static_cast<uint16_t>(w);
     if (Count() <= Rows) {
         H = static_cast<uint16_t>(H + LineHeight());
         ++BottomIndex;

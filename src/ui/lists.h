@@ -19,6 +19,7 @@ public:
     struct TItem {
         std::string Text;
         void* Obj = nullptr;
+        uint16_t Width = 0;  // the text's width, measured when the row was set
     };
 
     int32_t ItemIndex = 0;
@@ -52,7 +53,9 @@ protected:
     // Removes a row and its graphic, keeping the selection on the same row
     // where it survives; true when a row went.
     bool RemoveRow(int32_t index);
-    // The widest row text (0 for none).
+    // The widest row text (0 for none), from the widths the rows keep: a
+    // long list that loses its oldest row at every new one (the chat) is not
+    // measured again row by row.
     uint16_t WidestText() const;
     // Selects the row (kept within the rows) and fires OnSelect.
     void SelectRow(int32_t row);
