@@ -15,7 +15,9 @@
 //   control bit 4: host: the host kicks the participant in row (control >> 5)
 //   control bit 7: the screen is drawn
 #include <cstddef>
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -36,7 +38,8 @@ using zf::fuzz::PeerSocket;
 // Connects the peer to the host's lobby and runs lobby turns until the host
 // has accepted it or the lobby is over (bounded).
 void ConnectToHost(zf::TLWaitForm& lobby, PeerSocket& peer) {
-    if (!peer.Connect(lobby.ListenPort())) Fail("no loopback connection");
+    if (!peer.Connect(lobby.ListenPort()))
+        Fail(("no loopback connection to port " + std::to_string(lobby.ListenPort()) + ": " + std::strerror(errno)).c_str());
     const uint16_t port = peer.LocalPort();
     auto accepted = [port] {
         for (const zf::TLSocket* s : zf::NetConnection->Sockets())

@@ -137,7 +137,9 @@ public:
         setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
         const sockaddr_in a = Loopback(port);
         if (::connect(fd_, reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0) {
+            const int why = errno;  // what a failed check then names
             Close(true);
+            errno = why;
             return false;
         }
         return NonBlocking();
