@@ -33,6 +33,8 @@ using namespace std::chrono_literals;
 const std::string GameDir = std::string(ZF_GAME_DIR) + "/";
 const std::string GameExe = GameDir + "zorbinfray";
 const std::string Buttons = GameDir + "data/gfx/menu/buttons/";
+// Milliseconds from a key on a splash until a photograph shows the change.
+constexpr long long SplashSkipBound = 2500;
 
 class PlayTest : public ::testing::TestWithParam<bool>, protected ScreenDriver {
 protected:
@@ -112,23 +114,31 @@ protected:
 
     std::string Log() const { return ReadFile(user + "zorbinfray.log"); }
 
-    // A splash picture stays for 5000 ms at most, too short on a busy machine
-    // for photographs that must first see the screen settle: each photograph
-    // is compared with the picture itself (drawn at the design size, which is
-    // the window's) until one shows it.
+    // A splash picture stays for 5000 ms at most, and a key on it is to be
+    // answered well within that: each photograph is compared with the picture
+    // itself (drawn at the design size, which is the window's) until one shows
+    // it. The photographs are uncompressed, quick to write; the one that showed
+    // the picture is returned, and Keep files it among the numbered ones.
     std::string PhotoOfSplash(const std::string& name, const std::string& picture,
                               std::chrono::milliseconds limit = 15s) {
         const std::string image = GameDir + "data/gfx/menu/" + picture;
-        std::string file;
+        const std::string file = (shots / (name + ".ppm")).string();
         const bool shown = WaitFor(
             [&] {
-                file = Shot(name);
-                --shotCount;
+                Photograph(file);
                 return Difference(file, image) < 0.05;
             },
             limit);
-        ++shotCount;
         EXPECT_TRUE(shown) << name << ": " << picture << " did not show";
+        return file;
+    }
+    // Files a splash photograph among the numbered ones, as a PNG.
+    std::string Keep(const std::string& photo) {
+        char n[16];
+        std::snprintf(n, sizeof n, "%02d-", ++shotCount);
+        const std::string file = (shots / (n + fs::path(photo).stem().string() + ".png")).string();
+        Sh("convert '" + photo + "' '" + file + "'");
+        fs::remove(photo);
         return file;
     }
 
@@ -146,16 +156,23 @@ TEST_P(PlayTest, AnEveningFromTheSplashesToTheClosingSequence) {
     EXPECT_NE(Log().find(std::string("Use OpenGL: ") + (GetParam() ? "True" : "False")),
               std::string::npos);
 
-    // The maker's logo, then the title: a key skips each (each would stay
-    // for 5000 ms otherwise). The bound leaves room for the OpenGL back end,
-    // which takes the key only between the loader's steps, and for slow
-    // photographs; it is loose and catches a splash that never ends early.
-    std::string shot = PhotoOfSplash("splash-logo", "velmora.jpg", 30s);
+    // The maker's logo, then the title: a key skips each at once (each would
+    // stay for 5000 ms otherwise). Either back end takes the key within a
+    // frame; the title shows some 300 ms after the key on the logo, the menu
+    // (built when the title has gone) within a second of the key on the title
+    // on a busy machine. The bound adds the photographs and stays below the
+    // time a splash that ignored the key would still show: the key comes as
+    // soon as a photograph shows the picture.
+    const std::string logo = PhotoOfSplash("splash-logo", "velmora.jpg", 30s);
+    auto pressed = std::chrono::steady_clock::now();
     Key("space");
-    EXPECT_LT(MillisUntilChange(shot, 8s), 4500) << "the key did not skip the logo";
-    shot = PhotoOfSplash("splash-title", "title.jpg");
+    EXPECT_LT(MillisUntilChange(logo, 8s, pressed), SplashSkipBound) << "the key did not skip the logo";
+    const std::string title = PhotoOfSplash("splash-title", "title.jpg");
+    pressed = std::chrono::steady_clock::now();
     Key("space");
-    EXPECT_LT(MillisUntilChange(shot, 8s), 4500) << "the key did not skip the title";
+    EXPECT_LT(MillisUntilChange(title, 8s, pressed), SplashSkipBound) << "the key did not skip the title";
+    Keep(logo);
+    std::string shot = Keep(title);
     shot = ShotOfNew("main-menu", shot, 15s);
 
     // Single player: three players, the third a computer, the third level,
@@ -219,7 +236,7 @@ TEST_P(PlayTest, AnEveningFromTheSplashesToTheClosingSequence) {
     Sh("import -window root -crop 1024x768+0+0 +repage '" + clicked + "' 2>/dev/null");
     shot = ShotOfNew("quit-sequence", clicked, 5s, Small, 1.0);
     fs::remove(clicked);
-    PhotoOfSplash("closing-splash", "www.jpg");
+    Keep(PhotoOfSplash("closing-splash", "www.jpg"));
 
     int status = 0;
     ASSERT_TRUE(WaitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; }, 20s))

@@ -177,20 +177,28 @@ public:
         return file;
     }
 
-    // Milliseconds until the screen first differs from the photograph.
-    long long MillisUntilChange(const std::string& from, std::chrono::milliseconds limit) {
-        const std::string now = (shots / "changing.png").string();
-        const auto start = std::chrono::steady_clock::now();
-        WaitFor(
-            [&] {
-                Photograph(now);
-                return Difference(now, from) > 0.05;
-            },
-            limit);
+    // Milliseconds from Since (taken before the key or click that is to change
+    // the screen) until a photograph first shows the screen differing from the
+    // photograph From: until that photograph is in hand, the comparing not
+    // counted. The photographs are uncompressed: a detailed picture takes a
+    // second and more to write as a PNG on a busy machine, a PPM a tenth of
+    // that. Past Limit without a change: more than Limit.
+    long long MillisUntilChange(const std::string& from, std::chrono::milliseconds limit,
+                                std::chrono::steady_clock::time_point since) {
+        const std::string now = (shots / "changing.ppm").string();
+        const auto end = std::chrono::steady_clock::now() + limit;
+        auto seen = end;
+        // A pass runs two programs: the count only backs the time limit up.
+        for (int pass = 0; pass < 1000 && std::chrono::steady_clock::now() < end; ++pass) {
+            Photograph(now);
+            const auto taken = std::chrono::steady_clock::now();
+            if (Difference(now, from) > 0.05) {
+                seen = taken;
+                break;
+            }
+        }
         std::filesystem::remove(now);
-        return std::chrono::duration_cast<std::chrono::milliseconds>(
-                   std::chrono::steady_clock::now() - start)
-            .count();
+        return std::chrono::duration_cast<std::chrono::milliseconds>(seen - since).count();
     }
 
     // Presses the key every half second until the screen differs from the
