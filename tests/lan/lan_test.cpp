@@ -5,6 +5,12 @@
 // tests/lan/shots/<machine>/ of the build folder.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+
 #include <algorithm>
 #include <chrono>
 #include <initializer_list>
@@ -20,6 +26,7 @@ namespace {
 // The frag limit of the games: low, so that the computer players end a game
 // in seconds.
 constexpr int Frags = 3;
+constexpr uint16_t GamePort = 4665;  // the shipped settings' port
 
 // Host 0 is the client's, 1 and 2 host games.
 class Lan : public ::testing::Environment {
@@ -247,6 +254,148 @@ TEST_F(LanGame, AGameGoesOnAfterTheNetworkWasCutForFiveSeconds) {
     ASSERT_TRUE(Lan::net->Cut(0, false));
     EXPECT_TRUE(client().Moving(10s)) << "the client's game stands still";
     SameFinalScores(host(), client(), 120s);
+}
+
+// A stranger on the third host: what it does runs in a child process in that
+// host's namespace, so that its sockets are that host's.
+class Stranger {
+public:
+    template <class Deed>
+    Stranger(const Namespace& ns, Deed deed) : process_(ChildProcess::Fork()) {
+        if (process_.pid() == 0) {
+            if (!ns.Enter()) _exit(124);
+            deed();
+            _exit(0);
+        }
+    }
+    // Waits for the deed to be done: true when it ended well.
+    bool Done(double seconds) {
+        int status = 0;
+        return process_.Wait(seconds, status) && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+
+    // A connection to the host's game port; -1 when none came within 5 s.
+    static int Connect() {
+        const int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(GamePort);
+        inet_pton(AF_INET, HostAddress(1).c_str(), &to.sin_addr);
+        connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to);
+        pollfd p{fd, POLLOUT, 0};
+        int err = 1;
+        socklen_t len = sizeof err;
+        if (poll(&p, 1, 5000) != 1 || getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) != 0 || err != 0) {
+            close(fd);
+            return -1;
+        }
+        fcntl(fd, F_SETFL, 0);
+        timeval limit{5, 0};  // a send that the host no longer takes gives up
+        setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+        return fd;
+    }
+    // One lobby message: its type, its length with the header, its text.
+    static std::string LobbyMessage(uint8_t type, const std::string& text) {
+        const size_t length = text.size() + 3;
+        return std::string{static_cast<char>(type), static_cast<char>(length & 0xFF),
+                           static_cast<char>(length >> 8)} +
+               text;
+    }
+    static bool SendAll(int fd, const std::string& bytes) {
+        for (size_t sent = 0; sent < bytes.size();) {
+            const ssize_t n = send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+            if (n <= 0) return false;
+            sent += static_cast<size_t>(n);
+        }
+        return true;
+    }
+
+private:
+    ChildProcess process_;
+};
+
+TEST_F(LanGame, AStrangerFloodingTheLobbyAndTheGamePortLeavesThePlayersPlaying) {
+    ASSERT_TRUE(AtMenus({&host(), &client()}));
+    const size_t logged[2] = {host().Log().size(), client().Log().size()};
+    ASSERT_TRUE(host().OpenBrowser(host().name()) && !host().CreateGame(8).empty());
+    ASSERT_TRUE(client().OpenBrowser(client().name()));
+    ASSERT_TRUE(test::WaitFor([&] { return client().ListedServers().size() == 1; }, 10s));
+    ASSERT_TRUE(client().Join(0));
+    client().TickReady();
+    ASSERT_TRUE(test::WaitFor([&] { return host().MarkedReady(1); }, 10s));
+
+    // It joins, then chats far more than it ever reads (it reads nothing),
+    // and stays connected.
+    Stranger flood(Lan::net->host(2), [] {
+        const int fd = Stranger::Connect();
+        if (fd < 0) _exit(1);
+        if (!Stranger::SendAll(fd, Stranger::LobbyMessage(0, "Stranger") + Stranger::LobbyMessage(1, "1.1.0")))
+            _exit(2);
+        std::string lines;
+        for (int i = 0; i < 8000; ++i)
+            lines += Stranger::LobbyMessage(3, "Stranger: line " + std::to_string(i) + " " + std::string(40, 'x'));
+        Stranger::SendAll(fd, lines);  // the host may drop it on the way
+        for (;;) pause();
+    });
+    // The flood shows in the chat; once it has gone through, the stranger is
+    // no longer a participant (it reads nothing: the host drops it, or else
+    // the host kicks it), and Play starts the game.
+    EXPECT_TRUE(test::WaitFor([&] { return host().ChatLines() > 0; }, 20s)) << "no chat came";
+    if (!test::WaitFor([&] { return host().Participants() == 2; }, 15s)) {
+        host().Click(350 + 40, at::ParticipantsTop + 2 * test::LineHeight + test::LineHeight / 2);
+        host().ClickButton("kick", "button0.png", 440, 657);
+    }
+    EXPECT_TRUE(test::WaitFor([&] { return host().Participants() == 2; }, 10s))
+        << "the stranger stays in the lobby";
+    host().Keep(host().Look("lobby"), "lobby-after-flood");
+    ASSERT_TRUE(test::WaitFor([&] { return host().MarkedReady(1); }, 10s));
+    host().Play();
+    ASSERT_TRUE(EachAtOnce({&host(), &client()}, [](Machine& m) { return m.InGame(); }))
+        << "the host's lobby did not start the game";
+
+    // Mid-game: random bytes, then 200 connections at once.
+    Stranger garbage(Lan::net->host(2), [] {
+        std::string bytes(65536, '\0');
+        uint32_t x = 2463534242u;
+        for (char& c : bytes) {
+            x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+            c = static_cast<char>(x);
+        }
+        const int fd = Stranger::Connect();
+        if (fd >= 0) {
+            Stranger::SendAll(fd, bytes);
+            close(fd);
+        }
+        // all at once; whatever has not connected within 5 s is given up
+        std::vector<pollfd> many;
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(GamePort);
+        inet_pton(AF_INET, HostAddress(1).c_str(), &to.sin_addr);
+        for (int i = 0; i < 200; ++i) {
+            const int c = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+            connect(c, reinterpret_cast<sockaddr*>(&to), sizeof to);
+            many.push_back({c, POLLOUT, 0});
+        }
+        const auto end = std::chrono::steady_clock::now() + 5s;
+        for (size_t done = 0; done < many.size() && std::chrono::steady_clock::now() < end;) {
+            if (poll(many.data(), many.size(), 100) <= 0) continue;
+            for (pollfd& p : many)
+                if (p.revents & (POLLOUT | POLLERR | POLLHUP)) {
+                    send(p.fd, bytes.data(), 16, MSG_NOSIGNAL | MSG_DONTWAIT);
+                    p.events = 0;
+                    p.revents = 0;
+                    ++done;
+                }
+        }
+        for (const pollfd& p : many) close(p.fd);
+    });
+    EXPECT_TRUE(garbage.Done(30)) << "the stranger's deed did not end";
+    SameFinalScores(host(), client(), 120s);
+    for (Machine* m : {&host(), &client()}) {
+        const std::string log = m->Log().substr(logged[m == &host() ? 0 : 1]);
+        EXPECT_EQ(log.find("ERROR: "), std::string::npos) << m->name() << ":\n" << log;
+    }
 }
 
 TEST_F(LanGame, AGameToTheFragLimitEndsAlikeOnBothSidesAndBothQuitCleanly) {
