@@ -275,8 +275,11 @@ public:
     }
 
     // A connection to the host's game port; -1 when none came within 5 s.
-    static int Connect() {
+    // ReceiveBuffer, when set, keeps what the kernel takes in for us small,
+    // so that a stranger who reads nothing is soon felt by the host.
+    static int Connect(int receiveBuffer = 0) {
         const int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        if (receiveBuffer > 0) setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
         sockaddr_in to{};
         to.sin_family = AF_INET;
         to.sin_port = htons(GamePort);
@@ -317,7 +320,7 @@ private:
 TEST_F(LanGame, AStrangerFloodingTheLobbyAndTheGamePortLeavesThePlayersPlaying) {
     ASSERT_TRUE(AtMenus({&host(), &client()}));
     const size_t logged[2] = {host().Log().size(), client().Log().size()};
-    ASSERT_TRUE(host().OpenBrowser(host().name()) && !host().CreateGame(8).empty());
+    ASSERT_TRUE(host().OpenBrowser(host().name()) && !host().CreateGame(Frags).empty());
     ASSERT_TRUE(client().OpenBrowser(client().name()));
     ASSERT_TRUE(test::WaitFor([&] { return client().ListedServers().size() == 1; }, 10s));
     ASSERT_TRUE(client().Join(0));
@@ -325,26 +328,27 @@ TEST_F(LanGame, AStrangerFloodingTheLobbyAndTheGamePortLeavesThePlayersPlaying) 
     ASSERT_TRUE(test::WaitFor([&] { return host().MarkedReady(1); }, 10s));
 
     // It joins, then chats far more than it ever reads (it reads nothing),
-    // and stays connected.
+    // and stays connected. The host hands every line to every participant,
+    // the stranger too: 12000 lines of about 60 bytes are well past what the
+    // host lets wait for one connection, even with what both kernels hold.
     Stranger flood(Lan::net->host(2), [] {
-        const int fd = Stranger::Connect();
+        const int fd = Stranger::Connect(4096);
         if (fd < 0) _exit(1);
         if (!Stranger::SendAll(fd, Stranger::LobbyMessage(0, "Stranger") + Stranger::LobbyMessage(1, "1.1.0")))
             _exit(2);
         std::string lines;
-        for (int i = 0; i < 8000; ++i)
+        for (int i = 0; i < 12000; ++i)
             lines += Stranger::LobbyMessage(3, "Stranger: line " + std::to_string(i) + " " + std::string(40, 'x'));
         Stranger::SendAll(fd, lines);  // the host may drop it on the way
         for (;;) pause();
     });
-    // The flood shows in the chat; once it has gone through, the stranger is
-    // no longer a participant (it reads nothing: the host drops it, or else
-    // the host kicks it), and Play starts the game.
+    // The flood shows in the chat, the host itself gives up the stranger
+    // (nobody kicks it), and the lobby goes on with the two players: Play
+    // starts the game.
     EXPECT_TRUE(test::WaitFor([&] { return host().ChatLines() > 0; }, 20s)) << "no chat came";
-    if (!test::WaitFor([&] { return host().Participants() == 2; }, 15s)) {
-        host().Click(350 + 40, at::ParticipantsTop + 2 * test::LineHeight + test::LineHeight / 2);
-        host().ClickButton("kick", "button0.png", 440, 657);
-    }
+    EXPECT_TRUE(test::WaitFor(
+        [&] { return host().Log().find("Lobby: Stranger reads nothing (", logged[0]) != std::string::npos; }, 60s))
+        << "the host did not give up the stranger who reads nothing";
     EXPECT_TRUE(test::WaitFor([&] { return host().Participants() == 2; }, 10s))
         << "the stranger stays in the lobby";
     host().Keep(host().Look("lobby"), "lobby-after-flood");
