@@ -120,6 +120,23 @@ void StartAudio() {
     }
 }
 
+void PlayGame(const std::string& levelFile, const TGameSetup& setup) {
+    GameWindow = new TMainWindow();
+    if (GameWindow->StartGame(levelFile, setup)) {
+        PlayRandomMusic();
+        Blitter->ShowCursor(false);
+        GameWindow->GameLoop();
+        if (!GameWindow->EndMessage.empty()) ShowMessage(llError, GameWindow->EndMessage, true);
+    } else {
+        // The lobby handed this game its connection; a game that never runs
+        // lets it go now, before the message box holds the program, so that
+        // the peers see this side leave instead of waiting on it.
+        NetAbandon(setup.NetMode);
+        ShowMessage(llError, GameWindow->EndMessage, true);
+    }
+    FreeAndNil(GameWindow);
+}
+
 void MenuLoop() {
     MainForm = new TLMainForm();
     int32_t choice;
@@ -128,18 +145,7 @@ void MenuLoop() {
         choice = MainForm->Run();
         // every sprite is in memory before a game can start
         if (Loader) Loader->LoadAll();
-        if (choice == 1) {
-            GameWindow = new TMainWindow();
-            if (GameWindow->StartGame(MainForm->GetResult(), GameSetup)) {
-                PlayRandomMusic();
-                Blitter->ShowCursor(false);
-                GameWindow->GameLoop();
-                if (!GameWindow->EndMessage.empty()) ShowMessage(llError, GameWindow->EndMessage, true);
-            } else {
-                ShowMessage(llError, GameWindow->EndMessage, true);
-            }
-            FreeAndNil(GameWindow);
-        }
+        if (choice == 1) PlayGame(MainForm->GetResult(), GameSetup);
     } while (choice != 5);
     if (SoundEnabled && Beeper) Beeper->FadeOutMusic(QuitFadeTime);
     FreeAndNil(MainForm);

@@ -1,11 +1,13 @@
 #pragma once
 // The program body: the start-up steps, Main, and the end-of-run steps.
 #include <cstdint>
+#include <string>
 
 namespace zf {
 
 class TMainWindow;
 class TLMainForm;
+struct TGameSetup;
 
 // The game being played (one at a time) and the main menu while it runs.
 extern TMainWindow* GameWindow;
@@ -31,6 +33,10 @@ bool Main();
 void StartVideo();
 void StartAudio();
 void MenuLoop();
+// One game of the menu loop: starts it with the chosen level and set-up, runs
+// it and shows its end message; a network game that cannot start closes the
+// connection the lobby handed over. GameWindow holds the game meanwhile.
+void PlayGame(const std::string& levelFile, const TGameSetup& setup);
 // Frees what the run built and shuts the media library down; with DoHalt the
 // program then ends at once with exit code 0 (after the end-of-run steps).
 void Shutdown(bool doHalt);

@@ -44,6 +44,15 @@ void StopNetwork() {
     NetConnection.reset();
 }
 
+namespace {
+// What the lobby handed over dies with the connection.
+void CloseGameConnection(TLTcp& connection) {
+    connection.Disconnect(false);
+    ClearConnectionPlayers();
+    handOverBytes.clear();
+}
+}  // namespace
+
 void NetShutdown(TNetMode mode) {
     if (NetConnection) NetShutdown(mode, *NetConnection);
 }
@@ -58,8 +67,12 @@ void NetShutdown(TNetMode mode, TLTcp& connection) {
             connection.CallAction();
         }
     }
-    connection.Disconnect(false);
-    ClearConnectionPlayers();
+    CloseGameConnection(connection);
+}
+
+void NetAbandon(TNetMode mode) {
+    if (mode == nmLocal || !NetConnection) return;
+    CloseGameConnection(*NetConnection);
 }
 
 void SetConnectionPlayer(TLSocket* socket, uint8_t player) {

@@ -33,6 +33,10 @@ void StopNetwork();
 void NetShutdown(TNetMode mode);
 // The same steps on a given connection.
 void NetShutdown(TNetMode mode, TLTcp& connection);
+// Closes the connection of a network game that could not start, at once on
+// the host as well: nobody was in that game to wait for. The peers see the
+// departure as any other. Local game: nothing.
+void NetAbandon(TNetMode mode);
 
 // The lobby's hand-over to the game on the host: the player number the lobby
 // gave the client on each connection (set when the start message goes out).

@@ -4,6 +4,7 @@
 // players, bullets, a pick-up and the ping table reach the client; then one
 // side presses Escape and both games end the way a player would see it.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -17,6 +18,7 @@
 #include <sstream>
 #include <string>
 
+#include "app/program.h"
 #include "net/netconnection.h"
 #include "net/transport.h"
 #include "rig.h"
@@ -146,6 +148,25 @@ TFacts ReadFacts(const std::string& path) {
     return facts;
 }
 
+// A damaged copy of level 1 (its first half), as a peer may have it.
+std::string DamagedLevel() {
+    std::ifstream in(nettest::Level1(), std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    char path[] = "/tmp/zf_net_level_XXXXXX";
+    const int fd = mkstemp(path);
+    if (fd < 0) return "";
+    close(fd);
+    std::ofstream(path, std::ios::binary) << text.substr(0, text.size() / 2);
+    return path;
+}
+
+// Waits up to timeoutMs for a byte or the end on fd; true for a byte.
+bool WaitOnPipe(int fd, int timeoutMs) {
+    pollfd p{fd, POLLIN, 0};
+    char c;
+    return poll(&p, 1, timeoutMs) == 1 && read(fd, &c, 1) == 1;
+}
+
 // ------------------------------------------------------------- the client
 
 bool PickupWentAgain(const TFacts& facts) {
@@ -171,6 +192,21 @@ TEST(NetGameChild, Client) {
     ASSERT_TRUE(NetConnection->Connected());
 
     TFacts facts;
+    if (const char* hold = getenv("ZF_NET_CHILD_HOLD")) {
+        // This copy of the level is damaged: the game the menu starts fails
+        // at once. The program then sits in its message box and menu, which
+        // poll nothing of the connection, until the host's test is done.
+        const int fd = std::atoi(hold);
+        ASSERT_TRUE(WaitOnPipe(fd, 20000)) << "the host never got ready";
+        const std::string level = DamagedLevel();
+        PlayGame(level, TwoPlayers(nmClient));
+        unlink(level.c_str());
+        facts["started"] = 0;
+        WriteFacts(out, facts);
+        WaitOnPipe(fd, 30000);
+        StopNetwork();
+        return;
+    }
     int phase = 0;
     uint32_t phaseAt = 0;
     int16_t xBefore = 0;
@@ -228,6 +264,7 @@ TEST(NetGameChild, Client) {
     facts["timedOut"] = run.TimedOut;
     facts["endedByHost"] = run.EndMessage == mr17;
     facts["endMessageEmpty"] = run.EndMessage.empty();
+    facts["lostConnection"] = run.EndMessage == mr07;
     WriteFacts(out, facts);
     StopNetwork();
 }
@@ -237,7 +274,12 @@ TEST(NetGameChild, Client) {
 class NetGame : public ::testing::Test {
 protected:
     // Starts the client process against a host that listens on 127.0.0.1.
-    void StartClient(bool clientPressesEscape) {
+    // With clientLevelDamaged the client's game cannot start; it waits for
+    // Release before it leaves.
+    void StartClient(bool clientPressesEscape, bool clientLevelDamaged = false) {
+        int hold[2] = {-1, -1};
+        if (clientLevelDamaged) ASSERT_EQ(pipe(hold), 0);
+        hold_ = hold[1];
         StartNetwork();
         ASSERT_TRUE(NetConnection->Listen(0, "127.0.0.1"));
         const uint16_t port = NetConnection->Sockets()[0]->LocalPort();
@@ -252,6 +294,10 @@ protected:
             setenv("ZF_NET_CHILD_PORT", std::to_string(port).c_str(), 1);
             setenv("ZF_NET_CHILD_OUT", path, 1);
             if (clientPressesEscape) setenv("ZF_NET_CHILD_ESCAPE", "1", 1);
+            if (clientLevelDamaged) {
+                close(hold[1]);
+                setenv("ZF_NET_CHILD_HOLD", std::to_string(hold[0]).c_str(), 1);
+            }
             execl("/proc/self/exe", "zf_net_game_tests", "--gtest_filter=NetGameChild.Client", nullptr);
             _exit(127);
         }
@@ -265,10 +311,21 @@ protected:
         ASSERT_NE(client, nullptr) << "the client never connected";
         NetConnection->ClearEvents();
         SetConnectionPlayer(client, 1);
+        if (clientLevelDamaged) {
+            close(hold[0]);
+            ASSERT_EQ(write(hold_, "g", 1), 1);  // the host is ready for its game
+        }
+    }
+
+    // Lets a held client process go on to its end.
+    void Release() {
+        if (hold_ >= 0) close(hold_);
+        hold_ = -1;
     }
 
     // Waits for the client process (at most 30 s) and reads what it saw.
     TFacts ClientFacts() {
+        Release();
         int status = -1;
         for (int i = 0; i < 3000; ++i) {
             if (waitpid(child_, &status, WNOHANG) == child_) {
@@ -290,6 +347,7 @@ protected:
     }
 
     void TearDown() override {
+        Release();
         if (child_ > 0) {
             kill(child_, SIGKILL);
             waitpid(child_, nullptr, 0);
@@ -298,6 +356,7 @@ protected:
     }
 
     pid_t child_ = -1;
+    int hold_ = -1;
     std::string factsFile_;
 };
 
@@ -388,6 +447,34 @@ TEST_F(NetGame, HostsEscapeEndsTheClientsGameWithHostClosed) {
     EXPECT_LT(run.ShutdownMs, 4000u);
     EXPECT_EQ(client.count("endedByHost") ? client.at("endedByHost") : 0, 1);
     EXPECT_EQ(client.count("timedOut") ? client.at("timedOut") : 1, 0);
+}
+
+// A game that cannot start on one side (a damaged copy of the level) closes
+// that side's connection at once: the other side's game sees the departure as
+// any other and ends with "Lost connection", long before its time limit.
+TEST_F(NetGame, AClientWhoseGameCannotStartLeavesTheHostsGameAtOnce) {
+    StartClient(false, true);
+    const TGameRun run = RunGame(nmServer, [](TMainWindow&, TGameNet&, uint32_t) {});
+    const TFacts client = ClientFacts();
+    SCOPED_TRACE(Describe(client));
+    EXPECT_FALSE(run.TimedOut);
+    EXPECT_EQ(run.EndMessage, mr07);
+    EXPECT_EQ(client.count("started") ? client.at("started") : 1, 0);
+}
+
+TEST_F(NetGame, AHostWhoseGameCannotStartLeavesItsClientsAtOnce) {
+    StartClient(false);
+    const std::string level = DamagedLevel();
+    const uint32_t before = SDL_GetTicks();
+    PlayGame(level, TwoPlayers(nmServer));
+    // No wait for clients to leave: they were never in a game.
+    EXPECT_LT(SDL_GetTicks() - before, 2500u);
+    unlink(level.c_str());
+    EXPECT_EQ(GameWindow, nullptr);
+    const TFacts client = ClientFacts();
+    SCOPED_TRACE(Describe(client));
+    EXPECT_EQ(client.count("timedOut") ? client.at("timedOut") : 1, 0);
+    EXPECT_EQ(client.count("lostConnection") ? client.at("lostConnection") : 0, 1);
 }
 
 }  // namespace
