@@ -105,7 +105,7 @@ void TLWaitForm::Prepare(TNetMode mode, const std::string& name) {
     HostBuffer.clear();
     HostOut.Data.clear();
     HostLost = false;
-    LoggedFailures.clear();
+    LogOnce.Clear();
     GameBytes.clear();
 
     TLTcp& net = Net();
@@ -337,10 +337,6 @@ void TLWaitForm::OnTcpError(const std::string& text, TLSocket* socket) {
     }
     Done = true;
     ExitMessage = "TCP " + text;
-}
-
-void TLWaitForm::LogOnce(int level, const std::string& text) {
-    if (LoggedFailures.insert(text).second) Log(level, text);
 }
 
 void TLWaitForm::OnUdpError(const std::string& text, TLSocket*) {

@@ -11,13 +11,13 @@
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
 #include "net/lobbyprotocol.h"
 #include "net/sendqueue.h"
 #include "platform/lnet.h"
+#include "shell/config.h"
 #include "ui/baseform.h"
 #include "world/gamesetup.h"
 
@@ -120,7 +120,7 @@ public:
     uint16_t DiscoveryPort = 4665;
     // Failures that may repeat at every pass (a discovery answer, the
     // listener's accept) logged once each in this run.
-    std::set<std::string> LoggedFailures;
+    TLogOnce LogOnce;
     // A connection that has not joined is closed after JoinWaitMs; at most
     // MaxWaiting such connections are kept (a new one closes the oldest).
     static constexpr uint32_t JoinWaitMs = 10000;
@@ -160,7 +160,6 @@ private:
     // least atLeast wait; false when fewer did.
     bool CloseOldestStranger(const std::string& why, size_t atLeast = 1);
     bool Joined(TLSocket* socket) const;
-    void LogOnce(int level, const std::string& text);
     void Depart(TLSocket* socket);
     void HandleServerMessage(const TLobbyMessage& m, TLSocket* socket);
     void HandleClientMessage(const TLobbyMessage& m);

@@ -146,7 +146,7 @@ void TLNewMultiPlayerForm::Prepare() {
 
     PickedServer.clear();
     PickedAnswered = false;
-    LoggedSendFailures.clear();
+    LogSendFailure.Clear();
     Result = 0;
     Outcome = -2;
     LastRequest = UiGetTicks();
@@ -186,7 +186,7 @@ void TLNewMultiPlayerForm::SendRequest() {
         const int code = errno;
         std::string text = "Discovery request to " + to + " not sent";
         if (code != 0) text += ": " + std::to_string(code) + " " + std::strerror(code);
-        if (LoggedSendFailures.insert(text).second) Log(llWarning, text);
+        LogSendFailure(llWarning, text);
     }
 }
 

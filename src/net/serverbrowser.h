@@ -11,11 +11,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
 #include "platform/lnet.h"
+#include "shell/config.h"
 #include "ui/baseform.h"
 
 namespace zf {
@@ -101,7 +101,7 @@ private:
     void SendRequest();
     // The address and port edits show the entry of the row.
     void ShowEntry(int32_t row);
-    std::set<std::string> LoggedSendFailures;
+    TLogOnce LogSendFailure;
     std::unique_ptr<TLUnicodeScope> Unicode;
 };
 

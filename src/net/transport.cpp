@@ -217,10 +217,6 @@ void TGameNet::ClientReceive(const std::string& data, TLSocket* socket) {
     });
 }
 
-void TGameNet::LogOnce(int level, const std::string& text) {
-    if (logged_.insert(text).second) Log(level, text);
-}
-
 void TGameNet::OnNetError(const std::string& text, TLSocket* socket) {
     // A failed accept (out of descriptors, say) leaves the game as it is.
     if (socket && socket->IsListener()) {

@@ -7,12 +7,12 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
 #include "net/sendqueue.h"
 #include "platform/lnet.h"
+#include "shell/config.h"
 #include "world/mainwindow.h"
 
 namespace zf {
@@ -88,8 +88,6 @@ private:
     // at the head of the buffer are dropped. False while one is still cut
     // short (the rest is waited for).
     bool DropLobbyTail(std::string& buffer);
-    // Logs what may repeat at every pass once per game.
-    void LogOnce(int level, const std::string& text);
     // Runs a step that may raise; a failure ends the game with its text.
     void Guarded(const std::function<void()>& step);
     void EndWith(const std::string& text);
@@ -105,7 +103,7 @@ private:
 
     TMainWindow& game_;
     bool installed_ = false;
-    std::set<std::string> logged_;  // texts of LogOnce
+    TLogOnce LogOnce;  // what may repeat at every pass, once per game
     bool firstPoll_ = false;
 };
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,6 +51,18 @@ enum : int { llStatus = 0, llWarning = 1, llError = 2 };
 void StartLog();
 // Appends one line with the level's prefix. Dropped before StartLog.
 void Log(int level, const std::string& text);
+// Logs each text once until Clear: for what may repeat at every pass (a send
+// that keeps failing, a peer's leftovers), one line per cause.
+class TLogOnce {
+public:
+    void operator()(int level, const std::string& text) {
+        if (seen_.insert(text).second) Log(level, text);
+    }
+    void Clear() { seen_.clear(); }
+
+private:
+    std::set<std::string> seen_;
+};
 
 // A text from outside (a peer's version or name) made safe for the log and the
 // screen: control characters (below 0x20 and 0x7F) are removed; UTF-8 stays.
