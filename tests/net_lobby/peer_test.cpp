@@ -271,7 +271,11 @@ TEST_F(LobbyStrangerTest, StrangersWaitTenSecondsAtMostAndNoMoreThanEightAtATime
     for (int i = 0; i < 300; ++i) {
         strangers.push_back(std::make_unique<ScriptedPeer>(host.TcpPort()));
         all.push_back(strangers.back().get());
-        if (i % 20 == 19) PumpPeers(host, all, [&] { mostWaiting = std::max(mostWaiting, waiting()); return false; }, 5);
+        // The host takes them in between, ten at a time: fewer than its
+        // listener's backlog, so that the kernel never drops a handshake (a
+        // stranger whose last handshake step was dropped would think itself
+        // connected to a host that never heard of it).
+        if (i % 10 == 9) PumpPeers(host, all, [&] { mostWaiting = std::max(mostWaiting, waiting()); return false; }, 5);
     }
     auto turnedAway = [&] {
         size_t n = 0;
