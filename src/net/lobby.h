@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "net/lobbyprotocol.h"
-#include "net/sendqueue.h"
+#include "net/peerlink.h"
 #include "platform/lnet.h"
 #include "shell/config.h"
 #include "ui/baseform.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "net/sendqueue.h"
+#include "net/peerlink.h"
 #include "platform/lnet.h"
 #include "shell/config.h"
 #include "world/mainwindow.h"

@@ -286,7 +286,7 @@ void TLConnection::FireError(const std::string& text, TLSocket* socket) {
 void TLConnection::Sweep() { closed_.clear(); }
 
 short TLConnection::WantedEvents(const TLSocket* socket) const {
-    return static_cast<short>(POLLIN | (socket->wantSend_ ? POLLOUT : 0));
+    return static_cast<short>((socket->readPaused_ ? 0 : POLLIN) | (socket->wantSend_ ? POLLOUT : 0));
 }
 
 // --------------------------------------------------------------------- TLTcp

@@ -78,6 +78,12 @@ public:
     std::string GetText();
     // Closes this socket alone; no disconnect event.
     void Disconnect();
+    // While paused, the event loop does not wait for the socket's data (no
+    // receive events): what the peer sends waits in the system's buffers.
+    void PauseReading(bool paused) { readPaused_ = paused; }
+    bool ReadingPaused() const { return readPaused_; }
+    // A send was refused and the can-send event has not come yet.
+    bool WaitingToSend() const { return wantSend_; }
 
     // A number the program may set and read; -1 on a new socket.
     int32_t UserData = -1;
@@ -92,6 +98,7 @@ private:
     bool listener_ = false;   // being set up as a listener (for the options hook)
     bool wantSend_ = false;   // a send was refused: fire can-send once writable
     bool eof_ = false;        // the peer closed its side
+    bool readPaused_ = false; // not read until resumed
     TLSocketState state_ = TLSocketState::Closed;
     std::string peerAddress_;
     uint16_t peerPort_ = 0;

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "net/netconnection.h"
+#include "net/peerlink.h"
 #include "platform/lnet.h"
 #include "world/clock.h"
 #include "world/mainwindow.h"
@@ -163,6 +164,64 @@ TEST(LnetTcp, APeerThatSendsALotIsReadABufferAtATimeInOrder) {
     EXPECT_EQ(gotWhenGone, sent.size()) << "the peer left before its last bytes were read";
     ASSERT_FALSE(reads.empty());
     EXPECT_LE(*std::max_element(reads.begin(), reads.end()), TLTcp::GetLimit);
+}
+
+// A connection's link takes what arrives only while the owner keeps up: past
+// its backlog the socket is not read (no receive events at all), the sender
+// waits in the system's buffers, and the rest comes once the owner has
+// handled what it holds.
+TEST(PeerLink, StopsReadingAtItsBacklogAndGoesOnWhenTheOwnerCatchesUp) {
+    TLTcp server;
+    TPeerLink link;
+    int receives = 0;
+    server.OnReceive = [&](TLSocket* s) {
+        ++receives;
+        link.Receive(server, s, 77);
+    };
+    const uint16_t port = ListenPort(server);
+    ASSERT_NE(port, 0);
+    std::string sent(1 << 20, '\0');
+    for (size_t i = 0; i < sent.size(); ++i) sent[i] = static_cast<char>(i * 13 + i / 509);
+    std::thread sender([&] {
+        const int fd = socket(AF_INET, SOCK_STREAM, 0);
+        timeval limit{20, 0};
+        setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(port);
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0)
+            for (size_t at = 0; at < sent.size();) {
+                const ssize_t n = send(fd, sent.data() + at, sent.size() - at, MSG_NOSIGNAL);
+                if (n <= 0) break;
+                at += static_cast<size_t>(n);
+            }
+        close(fd);
+    });
+    ASSERT_TRUE(PumpUntil([&] { return server.Count() == 2; }, {&server}));
+    TLSocket* peer = server.Sockets()[1];
+    ASSERT_TRUE(PumpUntil([&] { return peer->ReadingPaused(); }, {&server}, 5000)) << "the link never stopped reading";
+    EXPECT_EQ(link.LastHeard, 77u);
+    EXPECT_GE(link.In.size(), ReceiveBacklog);
+    EXPECT_LT(link.In.size(), ReceiveBacklog + TLTcp::GetLimit);
+    // Paused, the loop brings nothing more, however long it runs.
+    const int before = receives;
+    PumpUntil([] { return false; }, {&server}, 50);
+    EXPECT_EQ(receives, before);
+
+    // The owner handles what it holds, pass by pass; everything comes in order.
+    std::string got;
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            got += link.In;
+            link.In.clear();
+            link.Resume(peer);
+            return got.size() == sent.size();
+        },
+        {&server}, 20000));
+    sender.join();
+    EXPECT_TRUE(got == sent) << "the bytes came out of order";
+    EXPECT_FALSE(peer->ReadingPaused());
 }
 
 TEST(LnetTcp, ConnectToAClosedPortReportsAnError) {
