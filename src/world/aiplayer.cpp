@@ -1,5 +1,6 @@
 #include "world/aiplayer.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "shell/random.h"
@@ -80,8 +81,18 @@ void TSimpleAi::Think() {
   // 1. A better weapon, or away from an empty one.
   if (MustFlee() || HasHigherWeapon()) Player->NextWeapon();
 
-  // 2. Did not move since it set off: step aside until it moves.
-  if (SamePoint(LastPos, Player->Position)) {
+  // 2. Did not move since it set off, or walked for a second without getting
+  // anywhere: step aside until it moves.
+  if (WalksOnTheSpot()) {
+    // As for a wall, with a new side-step; it lasts until the player is out of
+    // the box, since a way that only slides it along a block is no way out.
+    Escaping = true;
+    EscapeFrom = Player->Position;
+    Unsticking = 0;
+  } else if (Escaping && (!Player->OnField() || !InProgressBox(Player->Position, EscapeFrom))) {
+    Escaping = false;
+  }
+  if (Escaping || SamePoint(LastPos, Player->Position)) {
     if (FireHeld) SetFire(false);
     uint8_t d;
     if (LastDir == 0 || Unsticking == 0) {
@@ -120,6 +131,32 @@ void TSimpleAi::Think() {
     LastPos = TVector{-1000.0f, -1000.0f};
   }
   Unsticking = 0;
+}
+
+bool TSimpleAi::WalksOnTheSpot() {
+  if (!Player->OnField() || !Player->Walking) {
+    WalkedCount = 0;
+    return false;
+  }
+  Walked[static_cast<size_t>(WalkedNext)] = Player->Position;
+  WalkedNext = (WalkedNext + 1) % kProgressSteps;
+  if (WalkedCount < kProgressSteps) ++WalkedCount;
+  if (WalkedCount < kProgressSteps) return false;
+  TVector lo = Walked[0], hi = Walked[0];
+  for (const TVector& at : Walked) {
+    lo.X = std::min(lo.X, at.X);
+    lo.Y = std::min(lo.Y, at.Y);
+    hi.X = std::max(hi.X, at.X);
+    hi.Y = std::max(hi.Y, at.Y);
+  }
+  if (!InProgressBox(hi, lo)) return false;
+  WalkedCount = 0;
+  return true;
+}
+
+bool TSimpleAi::InProgressBox(const TVector& A, const TVector& B) const {
+  const float box = kProgressBoxSlides * Player->PushSpeed;
+  return std::fabs(A.X - B.X) < box && std::fabs(A.Y - B.Y) < box;
 }
 
 bool TSimpleAi::MustFlee() {

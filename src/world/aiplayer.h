@@ -53,6 +53,21 @@ class TSimpleAi : public TAi {
   uint8_t FleeDir = 0;
   bool Outgunned = false;
 
+  // Walking without getting anywhere: a player that slides to and fro against
+  // a small block never stands on the same point, yet goes nowhere. The last
+  // kProgressSteps places of its player at the end of a step in which it
+  // walked; when they all fit in a box of kProgressBoxSlides slides (8 pixels
+  // at 1024 wide), it counts as stuck and steps aside, one way after the
+  // other, until it is out of the box around the place where it found itself
+  // stuck.
+  static constexpr int kProgressSteps = 18;  // about a second of 55 ms steps
+  static constexpr float kProgressBoxSlides = 4.0f;
+  std::array<TVector, kProgressSteps> Walked{};
+  int WalkedCount = 0;  // places kept, up to kProgressSteps
+  int WalkedNext = 0;   // where the next one goes
+  bool Escaping = false;  // stepping aside out of the box around EscapeFrom
+  TVector EscapeFrom{};
+
   void Think() override;
 
   // The single decisions, open for tests.
@@ -61,6 +76,11 @@ class TSimpleAi : public TAi {
   bool FindTarget(uint8_t& Direction);
   bool FindPopup(uint8_t& Direction) const;
   bool FindEnemy(uint8_t& Direction);
+  // Keeps the player's place of this step; true when it walked for
+  // kProgressSteps steps without leaving the box (the places are then forgotten).
+  bool WalksOnTheSpot();
+  // Whether A lies within the box of WalksOnTheSpot around B.
+  bool InProgressBox(const TVector& A, const TVector& B) const;
   uint8_t DirectionTo(const TVector& V) const;
   static uint8_t Sidestep(uint8_t Direction);
   // The next way to try when the side-step Tried did not move the player either.

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <array>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -158,10 +160,15 @@ void RunWorld(const std::string& level, uint32_t seed, uint32_t steps,
     SetGameTickSource({});
 }
 
-// How long each computer player has pressed a direction without getting
-// anywhere, step after step.
-class StandStillWatch {
+// How long each computer player walks without getting anywhere: the longest
+// run of steps in which it pressed a direction and stayed on the very same
+// point, and the longest run of steps in which it walked and every position
+// of the run fits in a box of kBox x kBox pixels (screen pixels, as the world
+// holds them; the rig plays at 1024 x 768, where they are design pixels too).
+class ProgressWatch {
 public:
+    static constexpr float kBox = 8.0f;
+
     struct Worst {
         uint32_t steps = 0;  // the longest run of steps
         uint32_t endStep = 0;
@@ -177,17 +184,30 @@ public:
             // The keys held after the last step moved the player in this one.
             if (s.pressing && p->OnField() && p->Position.X == s.at.X && p->Position.Y == s.at.Y) {
                 ++s.run;
-                if (s.run > worst.steps) worst = {s.run, game.FrameCounter, static_cast<int>(i), s.direction, s.at};
+                if (s.run > standStill.steps)
+                    standStill = {s.run, game.FrameCounter, static_cast<int>(i), s.direction, s.at};
             } else {
                 s.run = 0;
             }
             s.pressing = p->OnField() && p->KeyList->Count > 0;
             s.direction = p->KeyList->LastKey();
             s.at = p->Position;
+
+            // The walk of this step, kept while the run's positions fit in the box.
+            if (!p->OnField() || !p->Walking) {
+                s.walk.clear();
+                continue;
+            }
+            s.walk.push_back(p->Position);
+            while (!FitsInBox(s.walk)) s.walk.pop_front();
+            const auto steps = static_cast<uint32_t>(s.walk.size());
+            if (steps > noProgress.steps)
+                noProgress = {steps, game.FrameCounter, static_cast<int>(i), p->KeyList->LastKey(), p->Position};
         }
     }
 
-    Worst worst;
+    Worst standStill;
+    Worst noProgress;
 
 private:
     struct Seen {
@@ -195,28 +215,47 @@ private:
         uint8_t direction = 0;
         TVector at{};
         uint32_t run = 0;
+        std::deque<TVector> walk;
     };
+
+    static bool FitsInBox(const std::deque<TVector>& walk) {
+        auto [minX, maxX] = std::minmax_element(walk.begin(), walk.end(),
+                                                [](const TVector& a, const TVector& b) { return a.X < b.X; });
+        auto [minY, maxY] = std::minmax_element(walk.begin(), walk.end(),
+                                                [](const TVector& a, const TVector& b) { return a.Y < b.Y; });
+        return maxX->X - minX->X < kBox && maxY->Y - minY->Y < kBox;
+    }
+
     std::array<Seen, 6> seen_{};
 };
 
-TEST(FullGames, ComputerPlayersNeverPressIntoAWallForLong) {
-    // Steps per game: long enough for every fighter to meet walls, edges and
-    // corners many times over.
+TEST(FullGames, ComputerPlayersNeverWalkOnTheSpotForLong) {
+    // Steps per game (about 80 s of play): long enough for every fighter to
+    // meet walls, edges, corners and small blocks many times over.
     constexpr uint32_t kSteps = 1500;
+    // Pressing into a wall without moving at all.
     constexpr uint32_t kLongestStandStill = 20;
+    // Walking inside a small box: 27 steps are 1.5 s.
+    constexpr uint32_t kLongestWithoutProgress = 27;
     const std::vector<std::string> levels = playrig::ShippedLevels();
     ASSERT_FALSE(levels.empty()) << "no level files in " << ZF_GAME_DIR;
     for (const std::string& level : levels) {
         const std::string name = level.substr(level.rfind('/') + 1);
-        for (uint32_t seed : {7u, 1234u, 90210u}) {
-            StandStillWatch watch;
+        for (uint32_t seed : {7u, 1234u, 90210u, 31u, 555u, 2024u, 80386u, 65521u}) {
+            ProgressWatch watch;
             RunWorld(level, seed, kSteps, std::ref(watch));
-            const auto& w = watch.worst;
-            std::printf("%s, seed %u: longest stand-still %u steps\n", name.c_str(), seed, w.steps);
-            EXPECT_LE(w.steps, kLongestStandStill)
-                << name << ", seed " << seed << ": player " << w.player << " pressed direction "
-                << int(w.direction) << " at (" << w.at.X << ", " << w.at.Y << ") without moving for "
-                << w.steps << " steps, up to step " << w.endStep;
+            const auto& still = watch.standStill;
+            const auto& slow = watch.noProgress;
+            std::printf("%s, seed %u: longest stand-still %u steps, longest walk inside the box %u steps\n",
+                        name.c_str(), seed, still.steps, slow.steps);
+            EXPECT_LE(still.steps, kLongestStandStill)
+                << name << ", seed " << seed << ": player " << still.player << " pressed direction "
+                << int(still.direction) << " at (" << still.at.X << ", " << still.at.Y << ") without moving for "
+                << still.steps << " steps, up to step " << still.endStep;
+            EXPECT_LE(slow.steps, kLongestWithoutProgress)
+                << name << ", seed " << seed << ": player " << slow.player << " walked (last direction "
+                << int(slow.direction) << ") inside a " << ProgressWatch::kBox << " pixel box for " << slow.steps
+                << " steps, up to step " << slow.endStep << " at (" << slow.at.X << ", " << slow.at.Y << ")";
         }
     }
 }

@@ -151,6 +151,59 @@ TEST_F(AiTest, StepsAsideWhenItDidNotMove) {
   EXPECT_EQ(ai->Unsticking, 0);
 }
 
+TEST_F(AiTest, StepsAsideWhenItWalksWithoutGettingAnywhere) {
+  // The world slides the walking player 2 pixels across its way at every
+  // step: to and fro against a small block it goes nowhere, along a block it
+  // gets past it.
+  struct Case {
+    const char* name;
+    int slide[2];  // the slides of even and odd steps
+    bool stuck;
+  };
+  const Case cases[] = {
+      {"to and fro", {2, -2}, true},
+      {"along", {2, 2}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    NewGame();
+    me = AddPlayer(500, 300);
+    me->Placed = true;
+    ai = std::make_unique<TSimpleAi>(me);
+    AddPlayer(100, 600);  // someone to hunt, down there
+    ai->Think();
+    ASSERT_EQ(Walking(), paDown);
+    int sideStepAt = 0;
+    for (int step = 1; step <= 40 && sideStepAt == 0; ++step) {
+      me->Walking = true;
+      Moved(c.slide[step % 2], 0);
+      ai->Think();
+      if (ai->Unsticking != 0) sideStepAt = step;
+      else EXPECT_EQ(Walking(), paDown) << "step " << step;
+    }
+    if (!c.stuck) {
+      EXPECT_EQ(sideStepAt, 0);
+      continue;
+    }
+    // About a second of walking on the spot, then a side-step across the way.
+    EXPECT_EQ(sideStepAt, TSimpleAi::kProgressSteps);
+    const uint8_t side = Walking();
+    EXPECT_TRUE(side == paLeft || side == paRight);
+    EXPECT_EQ(me->KeyList->Count, 1);
+    // A side-step that only slides it about is no way out: the other side next.
+    me->Walking = true;
+    Moved(0, 2);
+    ai->Think();
+    EXPECT_EQ(Walking(), side == paLeft ? paRight : paLeft);
+    // Out of the box: off towards its goal again.
+    me->Walking = true;
+    Moved(side == paLeft ? 16 : -16, 0);
+    ai->Think();
+    EXPECT_EQ(ai->Unsticking, 0);
+    EXPECT_EQ(Walking(), paDown);
+  }
+}
+
 TEST_F(AiTest, GoesForTheEarlierOfTwoEqualPickUps) {
   PickUpAt(536, 139);  // centre 200 above
   PickUpAt(536, 539);  // centre 200 below
