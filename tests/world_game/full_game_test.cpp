@@ -135,29 +135,14 @@ TEST(FullGames, FiveComputerPlayersFightToTheFragLimitOnEveryLevel) {
 }
 
 // Runs the world of a game of five computer players on a level for a number
-// of steps as the game loop does (the world step, then the computer players
-// think), without drawing; watch sees the game after every step.
+// of steps as the game loop does, without drawing; watch sees the game after
+// every step.
 void RunWorld(const std::string& level, uint32_t seed, uint32_t steps,
               const std::function<void(const TMainWindow&)>& watch) {
-    uint32_t clock = 5000;
-    SetGameTickSource([&] { return clock; });
     RandSeed(seed);
-    GameSetup = playrig::MakeSetup(0, 5, 65535);  // no frag limit ends it early
-    auto game = std::make_unique<TMainWindow>();
-    const bool started = game->StartGame(level, GameSetup);
-    EXPECT_TRUE(started) << level << ": " << game->EndMessage;
-    if (started) {
-        game->PlaceObjects();
-        game->LinkTeleports();
-        for (uint32_t i = 0; i < steps; ++i) {
-            clock += kStepMs;
-            game->UpdateWorld();
-            game->AiList->ThinkAll();
-            watch(*game);
-        }
-    }
-    game.reset();
-    SetGameTickSource({});
+    GameSetup = playrig::MakeSetup(0, 5, 65535);
+    std::string message;
+    EXPECT_TRUE(playrig::RunSteps(level, GameSetup, steps, watch, message)) << level << ": " << message;
 }
 
 // How long each computer player walks without getting anywhere: the longest

@@ -9,6 +9,8 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -21,6 +23,8 @@
 #include "shell/hooks.h"
 #include "ui/messagebox.h"
 #include "ui/settingsform.h"
+#include "world/aiplayer.h"
+#include "world/clock.h"
 #include "world/gamesetup.h"
 #include "world/mainwindow.h"
 
@@ -96,6 +100,35 @@ inline TGameSetup MakeSetup(int people, int computers, uint16_t fragLimit) {
         e.Name = (i < people ? "Player " : "Bot ") + std::to_string(i + 1);
     }
     return setup;
+}
+
+// Starts a local game of setup on level and runs its world for a number of
+// steps as the game loop does (the world step, then the computer players
+// think), on a clock of its own that each step moves on by one step's time:
+// as fast as the machine allows, without drawing, events or a frag limit that
+// ends it. watch sees the game after every step. False, with the game's end
+// message, when the game did not start.
+inline bool RunSteps(const std::string& level, const TGameSetup& setup, uint32_t steps,
+                     const std::function<void(const TMainWindow&)>& watch, std::string& message) {
+    uint32_t clock = 5000;
+    SetGameTickSource([&] { return clock; });
+    auto game = std::make_unique<TMainWindow>();
+    const bool started = game->StartGame(level, setup);
+    if (started) {
+        game->PlaceObjects();
+        game->LinkTeleports();
+        for (uint32_t i = 0; i < steps; ++i) {
+            clock += kStepMs;
+            game->UpdateWorld();
+            game->AiList->ThinkAll();
+            if (watch) watch(*game);
+        }
+    } else {
+        message = game->EndMessage;
+    }
+    game.reset();
+    SetGameTickSource({});
+    return started;
 }
 
 // The level files of the run tree, level1.xml to level25.xml, those that exist.
