@@ -146,6 +146,8 @@ void TLNewMultiPlayerForm::Prepare() {
 
     PickedServer.clear();
     PickedAnswered = false;
+    PickedMissed = 0;
+    ServerList->ShowSelection = true;
     LogSendFailure.Clear();
     Result = 0;
     Outcome = -2;
@@ -157,11 +159,18 @@ void TLNewMultiPlayerForm::Prepare() {
 void TLNewMultiPlayerForm::Pass() {
     Udp->CallAction();
     if (static_cast<uint32_t>(UiGetTicks() - LastRequest) >= 1000) {
-        // A picked server that did not answer the last request is no longer
-        // there: the selection goes back to the first row.
-        if (!PickedAnswered) PickedServer.clear();
+        // A lost or late answer does not lose the pick; a picked server that
+        // missed MaxMissedRequests requests in a row is no longer there, and
+        // the selection goes back to the first row.
+        if (!PickedServer.empty()) {
+            PickedMissed = PickedAnswered ? 0 : PickedMissed + 1;
+            if (PickedMissed >= MaxMissedRequests) PickedServer.clear();
+        }
         PickedAnswered = false;
         ServerList->Clear();
+        // Until the picked server answers, the edits show it and no row is
+        // marked, so that the list shows no other host as the one Join takes.
+        ServerList->ShowSelection = PickedServer.empty();
         Addresses.clear();
         LastRequest = UiGetTicks();
         SendRequest();
@@ -237,6 +246,8 @@ void TLNewMultiPlayerForm::ServerListChange(uint8_t) {
     if (i < 0 || i >= static_cast<int32_t>(Addresses.size())) return;
     PickedServer = Addresses[static_cast<size_t>(i)];
     PickedAnswered = true;  // it is listed, so it answered the last request
+    PickedMissed = 0;
+    ServerList->ShowSelection = true;
     ShowEntry(i);
 }
 
@@ -272,6 +283,7 @@ void TLNewMultiPlayerForm::OnUdpReceive(TLSocket*) {
         // The picked server answered again: its row is selected, wherever
         // it stands now. Until it answers, the edits keep showing it.
         PickedAnswered = true;
+        ServerList->ShowSelection = true;
         ServerList->SetItemIndex(row);
         ShowEntry(row);
     }

@@ -41,6 +41,10 @@ TDiscoveryAnswer ParseDiscoveryAnswer(const std::string& datagram);
 
 // The most hosts the browser lists at once (the picked one comes on top).
 inline constexpr int MaxListedServers = 64;
+// A picked server that has not answered this many requests in a row is
+// gone; one that missed fewer stays picked (broadcasts get lost, a busy host
+// answers late).
+inline constexpr int MaxMissedRequests = 3;
 
 class TLNewMultiPlayerForm : public TLBaseForm {
 public:
@@ -88,10 +92,13 @@ public:
     // address. Tests give their own list.
     std::function<std::vector<std::string>()> InterfaceBroadcasts = InterfaceBroadcastAddresses;
     // The server the user picked ("address:port"); empty while none is. It
-    // stays picked, and its row selected when the list is rebuilt, as long
-    // as it answers; PickedAnswered says whether it did since the last request.
+    // stays picked, and its row selected when it answers again, until it
+    // has missed MaxMissedRequests requests in a row; meanwhile the edits
+    // keep its address and no row is marked. PickedAnswered says whether it
+    // answered since the last request, PickedMissed how many it missed.
     std::string PickedServer;
     bool PickedAnswered = false;
+    int PickedMissed = 0;
     uint32_t LastRequest = 0;
     int32_t Outcome = -2;
 

@@ -177,69 +177,98 @@ struct StandInHost {
     }
 };
 
-TEST_F(DiscoveryTest, ThePickedServerStaysSelectedWhileItAnswersAndJoinGoesThere) {
-    RequestRig rig(Discovery);
-    uint32_t& clock = rig.Clock;
-    std::vector<std::string>& requests = rig.Requests;
-    TLUdp& hostSide = rig.HostSide;
-    // Two hosts of the same name: only the address and port tell them apart.
-    StandInHost a("127.0.0.2"), b("127.0.0.3");
-    Browser browser;
-    TLNewMultiPlayerForm& f = browser.Form;
-    auto pump = [&](const std::function<bool()>& done) {
+// Two stand-in hosts of the same name (only the address and port tell them
+// apart) and a browser whose clock the test moves.
+struct TwoHostRig {
+    RequestRig Rig;
+    StandInHost A{"127.0.0.2"}, B{"127.0.0.3"};
+    Browser View;
+    TLNewMultiPlayerForm& F = View.Form;
+    explicit TwoHostRig(uint16_t port) : Rig(port) {}
+
+    bool Pump(const std::function<bool()>& done) {
         const uint32_t start = SDL_GetTicks();
         while (!done() && SDL_GetTicks() - start < 3000) {
-            hostSide.CallAction();
-            f.Udp->CallAction();
-            a.Tcp.CallAction();
-            b.Tcp.CallAction();
+            Rig.HostSide.CallAction();
+            F.Udp->CallAction();
+            A.Tcp.CallAction();
+            B.Tcp.CallAction();
             SDL_Delay(1);
         }
         return done();
-    };
-    // One request and the answers of the hosts in the given order; then
-    // what the list selects and the edits show.
-    auto round = [&](std::vector<StandInHost*> answering) {
-        clock += 1000;
-        const size_t asked = requests.size();
-        f.Pass();
-        EXPECT_TRUE(pump([&] { return requests.size() > asked; }));
+    }
+    // One request and the answers of the hosts in the given order; then the
+    // row the list marks (empty when it marks none) and what the edits show.
+    std::string Round(const std::vector<StandInHost*>& answering) {
+        Rig.Clock += 1000;
+        const size_t asked = Rig.Requests.size();
+        F.Pass();
+        EXPECT_TRUE(Pump([&] { return Rig.Requests.size() > asked; }));
         for (StandInHost* h : answering) {
-            h->Answer(f);
-            const int listed = f.ServerList->Count();
-            EXPECT_TRUE(pump([&] { return f.ServerList->Count() > listed; }));
+            h->Answer(F);
+            const int listed = F.ServerList->Count();
+            EXPECT_TRUE(Pump([&] { return F.ServerList->Count() > listed; }));
         }
-        const int32_t i = f.ServerList->ItemIndex;
-        const std::string selected = i >= 0 && i < static_cast<int32_t>(f.Addresses.size())
-                                         ? f.Addresses[static_cast<size_t>(i)] : "";
-        return selected + " " + f.IpEdit->Text + ":" + f.PortEdit->Text;
-    };
-    auto shows = [](const StandInHost& h) { return h.Key() + " " + h.Key(); };
+        const int32_t i = F.ServerList->ItemIndex;
+        const bool marked = F.ServerList->ShowSelection && i >= 0 && i < static_cast<int32_t>(F.Addresses.size());
+        return (marked ? F.Addresses[static_cast<size_t>(i)] : "") + " " + F.IpEdit->Text + ":" + F.PortEdit->Text;
+    }
+    // Its row marked and its address in the edits.
+    static std::string Shows(const StandInHost& h) { return h.Key() + " " + h.Key(); }
+    // No row marked while the edits keep its address.
+    static std::string Awaits(const StandInHost& h) { return " " + h.Key(); }
+    // The user clicks the row.
+    void Click(int row) {
+        const int lh = LineHeight();
+        ASSERT_TRUE(F.ServerList->MouseDown(static_cast<int16_t>(F.ServerList->X + F.ServerList->W - 1),
+                                            static_cast<int16_t>(F.ServerList->Y + row * lh + lh / 2), 1));
+    }
+    // Join, left again at once with Escape; the host whose listener heard the join.
+    std::string Join() {
+        A.Got.clear();
+        B.Got.clear();
+        F.NameEdit->Text = "Rita";
+        LobbyFixture::PushKey(SDLK_ESCAPE);
+        F.JoinClick(1);
+        EXPECT_TRUE(Pump([&] { return !A.Got.empty() || !B.Got.empty(); }));
+        std::string heard;
+        for (StandInHost* h : {&A, &B})
+            if (!h->Got.empty() && h->Got.front() == TLobbyMessage{lmJoin, "Rita"}) heard += h->Key();
+        return heard;
+    }
+};
 
-    EXPECT_EQ(round({&a, &b}), shows(a));  // nothing picked: the first row
-    // The user clicks the second row.
-    const int lh = LineHeight();
-    ASSERT_TRUE(f.ServerList->MouseDown(static_cast<int16_t>(f.ServerList->X + f.ServerList->W - 1),
-                                        static_cast<int16_t>(f.ServerList->Y + lh + lh / 2), 1));
-    EXPECT_EQ(f.IpEdit->Text + ":" + f.PortEdit->Text, b.Key());
-    EXPECT_EQ(round({&a, &b}), shows(b));
+TEST_F(DiscoveryTest, ThePickedServerStaysSelectedWhileItAnswersAndJoinGoesThere) {
+    TwoHostRig rig(Discovery);
+    StandInHost &a = rig.A, &b = rig.B;
+    EXPECT_EQ(rig.Round({&a, &b}), rig.Shows(a));  // nothing picked: the first row
+    rig.Click(1);
+    EXPECT_EQ(rig.F.IpEdit->Text + ":" + rig.F.PortEdit->Text, b.Key());
+    EXPECT_EQ(rig.Round({&a, &b}), rig.Shows(b));
+    EXPECT_EQ(rig.Join(), b.Key());
+    EXPECT_EQ(rig.Round({&b, &a}), rig.Shows(b));  // its row moved up
 
-    // Join connects to the picked host; Escape leaves its lobby again.
-    f.NameEdit->Text = "Rita";
-    PushKey(SDLK_ESCAPE);
-    f.JoinClick(1);
-    EXPECT_TRUE(pump([&] { return !a.Got.empty() || !b.Got.empty(); }));
-    EXPECT_TRUE(a.Got.empty());
-    ASSERT_FALSE(b.Got.empty());
-    EXPECT_EQ(b.Got.front(), (TLobbyMessage{lmJoin, "Rita"}));
+    // The picked host stops answering: after three requests it missed in a
+    // row it is gone, and the first row is selected again.
+    for (int missed = 1; missed <= 3; ++missed) EXPECT_EQ(rig.Round({&a}), rig.Awaits(b)) << missed;
+    EXPECT_EQ(rig.Round({&a}), rig.Shows(a));
+}
 
-    EXPECT_EQ(round({&b, &a}), shows(b));  // its row moved up
-
-    // The picked host stops answering: one request later the first row is
-    // selected again.
-    const std::string stillB = round({&a});
-    EXPECT_EQ(stillB.substr(stillB.find(' ') + 1), b.Key());  // the edits wait for it
-    EXPECT_EQ(round({&a}), shows(a));
+// Broadcasts get lost on a wireless link and a busy host answers late: the
+// picked server keeps its pick through a lost answer or two in a row, the
+// edits keep its address, and Join goes where the edits show.
+TEST_F(DiscoveryTest, ThePickedServerOutlastsLostAnswersAndJoinGoesWhereTheEditsShow) {
+    TwoHostRig rig(Discovery);
+    StandInHost &a = rig.A, &b = rig.B;
+    rig.Round({&a, &b});
+    rig.Click(1);
+    // Every second answer of the picked host is lost, then two in a row.
+    const std::vector<std::vector<StandInHost*>> rounds = {{&a}, {&a, &b}, {&a}, {&b, &a}, {&a}, {&a}, {&a, &b}};
+    for (size_t r = 0; r < rounds.size(); ++r) {
+        const bool answered = rounds[r].size() == 2;
+        EXPECT_EQ(rig.Round(rounds[r]), answered ? rig.Shows(b) : rig.Awaits(b)) << "round " << r;
+        if (r == 0 || r == 5) EXPECT_EQ(rig.Join(), b.Key()) << "round " << r;
+    }
 }
 
 // A stranger that answers every request with a list's worth of made-up
