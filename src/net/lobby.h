@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "net/discoverylimit.h"
 #include "net/lobbyprotocol.h"
 #include "net/peerlink.h"
 #include "platform/lnet.h"
@@ -121,6 +122,8 @@ public:
     // Failures that may repeat at every pass (a discovery answer, the
     // listener's accept) logged once each in this run.
     TLogOnce LogOnce;
+    // How often discovery requests are answered.
+    TDiscoveryLimit DiscoveryLimit;
     // A connection that has not joined is closed after JoinWaitMs; at most
     // MaxWaiting such connections are kept (a new one closes the oldest).
     static constexpr uint32_t JoinWaitMs = 10000;

@@ -2,6 +2,7 @@
 #include "lobby_fixture.h"
 
 #include <errno.h>
+#include <poll.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -12,6 +13,7 @@
 #include <fstream>
 
 #include "net/serverbrowser.h"
+#include "scripted_peer.h"
 #include "ui/mainmenu.h"
 
 namespace zf::test {
@@ -79,6 +81,67 @@ TEST_F(DiscoveryTest, AnOpenHostAnswersCompatibleVersionsOnly) {
     asker.Udp.Send("1.1.0");
     PumpUntil([&] { return !asker.Answers.empty(); }, {&host.Form}, {&asker.Udp}, 300);
     EXPECT_TRUE(asker.Answers.empty());
+}
+
+// A forged request names any sender: the host answers at most a few a
+// second to one address and a few dozen in all, and says so once per cause.
+TEST_F(DiscoveryTest, AHostAnswersABurstOfRequestsOnlyUpToItsLimits) {
+    uint32_t clock = 50000;
+    UiGetTicks = [&] { return clock; };
+    UiDelay = [](uint32_t) {};
+    HostLobby host("Hostess");
+    // Askers on loopback addresses of their own.
+    struct Sender {
+        TLUdp Udp;
+        int Answers = 0;
+    };
+    std::vector<std::unique_ptr<Sender>> senders;
+    for (int i = 0; i < 12; ++i) {
+        auto s = std::make_unique<Sender>();
+        s->Udp.OnReceive = [p = s.get()](TLSocket*) {
+            if (!p->Udp.Get().empty()) ++p->Answers;
+        };
+        ASSERT_TRUE(s->Udp.Listen(0, "127.0.0." + std::to_string(10 + i)));
+        senders.push_back(std::move(s));
+    }
+    const std::string to = "127.0.0.1:" + std::to_string(Discovery);
+    std::vector<TLConnection*> sockets;
+    for (auto& s : senders) sockets.push_back(&s->Udp);
+    // Nothing is left to read on any socket: the host has read every request
+    // and the askers every answer (loopback datagrams arrive as they are sent).
+    auto allRead = [&] {
+        std::vector<pollfd> fds{{host.Form.Udp->Sockets().front()->Handle(), POLLIN, 0}};
+        for (auto& s : senders) fds.push_back({s->Udp.Sockets().front()->Handle(), POLLIN, 0});
+        return ::poll(fds.data(), fds.size(), 0) == 0;
+    };
+    // Each sender asks so often, all at one tick; then everything is read.
+    auto burst = [&](const std::vector<int>& asks) {
+        for (size_t i = 0; i < asks.size(); ++i) {
+            senders[i]->Answers = 0;
+            for (int k = 0; k < asks[i]; ++k) senders[i]->Udp.SendMessage("1.1.0", to);
+        }
+        EXPECT_TRUE(PumpUntil(allRead, {&host.Form}, sockets));
+        std::vector<int> answers;
+        for (size_t i = 0; i < asks.size(); ++i) answers.push_back(senders[i]->Answers);
+        return answers;
+    };
+    const int per = TDiscoveryLimit::PerAddress;
+    // One address asks ten times: four answers; another is still answered.
+    EXPECT_EQ(burst({10, 1}), (std::vector<int>{per, 1}));
+    // A second later the first is answered again.
+    clock += 1000;
+    EXPECT_EQ(burst({10}), std::vector<int>{per});
+    // Many addresses within one second: 32 answers in all, the first ones
+    // asked got theirs.
+    clock += 1000;
+    const std::vector<int> many = burst(std::vector<int>(12, per));
+    int total = 0;
+    for (int n : many) total += n;
+    EXPECT_EQ(total, TDiscoveryLimit::Overall);
+    EXPECT_EQ(many.front(), per);
+    EXPECT_EQ(LogLinesWith("requests beyond 4 a second from one address are not answered"), 1);
+    EXPECT_EQ(LogLinesWith("requests beyond 32 a second in all are not answered"), 1);
+    EXPECT_FALSE(host.Form.Done);
 }
 
 TEST_F(DiscoveryTest, TheBrowserListsAnOpenHostAndFillsTheEdits) {
