@@ -2,6 +2,9 @@
 // What the fuzz targets share: a reader that turns the fuzzer's bytes into
 // choices, numbers and texts, and the set-up of a headless run (SDL's dummy
 // drivers, a private configuration folder).
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -68,6 +71,27 @@ private:
     std::abort();
 }
 
+// The folder is removed once this process has ended, however it ends: libFuzzer
+// leaves with _Exit after a crash, a time-out or an interrupt, which skips
+// every atexit handler. A small shell of its own session waits on a pipe that
+// only this process holds open; the pipe closes when the process is gone.
+inline void RemoveWhenGone(const std::string& folder) {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) Fail("cannot make the clean-up pipe");
+    const char* argv[] = {"sh", "-c", "read _; rm -rf -- \"$0\"", folder.c_str(), nullptr};
+    const pid_t child = fork();
+    if (child < 0) Fail("cannot start the clean-up");
+    if (child == 0) {
+        // Only what is safe between fork and exec in a process with threads.
+        setsid();  // an interrupt from the terminal does not reach it
+        const int none = open("/dev/null", O_RDWR);
+        if (dup2(fds[0], 0) < 0 || none < 0 || dup2(none, 1) < 0 || dup2(none, 2) < 0) _exit(1);
+        execv("/bin/sh", const_cast<char* const*>(argv));
+        _exit(1);
+    }
+    close(fds[0]);  // the write end stays open here, closed on exec in children
+}
+
 // SDL's dummy drivers and a fresh configuration folder of this run, so a
 // target never opens a window, plays a sound or touches the user's files.
 // Returns the configuration folder (ending in "/").
@@ -85,6 +109,7 @@ inline std::string SetUpHeadless() {
         std::error_code ignored;
         std::filesystem::remove_all(made, ignored);
     });
+    RemoveWhenGone(made);
     setenv("HOME", dir, 1);
     setenv("XDG_CONFIG_HOME", dir, 1);
     return std::string(dir) + "/zorbinfray/";
