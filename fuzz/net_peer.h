@@ -11,8 +11,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <string>
 
@@ -116,6 +119,23 @@ inline void ForgetConnection() {
     KeepLogSmall();
 }
 
+// True once fd is ready for the events (or has an error), waiting at most ms
+// in all; a wait that a signal interrupts goes on for the rest of the time.
+inline bool WaitFor(int fd, short events, int ms) {
+    timespec start{};
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    for (int tries = 0; tries < 1000; ++tries) {
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        const long spent = (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
+        pollfd p{fd, events, 0};
+        const int ready = ::poll(&p, 1, static_cast<int>(std::max(0L, ms - spent)));
+        if (ready > 0) return true;
+        if (ready == 0 || errno != EINTR) return false;
+    }
+    return false;
+}
+
 // One end of a loopback TCP or UDP conversation: a plain non-blocking socket.
 class PeerSocket {
 public:
@@ -128,7 +148,10 @@ public:
     int Fd() const { return fd_; }
 
     // A stream socket connected to 127.0.0.1:port (a loopback connect to a
-    // listener completes at once; the game accepts it in its next pass).
+    // listener completes at once; the game accepts it in its next pass). The
+    // connect does not block, so that a signal (libFuzzer's own timer) cannot
+    // cut it short: one that is interrupted or still in progress goes on, and
+    // its end is what the socket says once it is writable (within a second).
     bool Connect(uint16_t port) {
         Close(true);
         fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -136,13 +159,23 @@ public:
         const int one = 1;
         setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
         const sockaddr_in a = Loopback(port);
-        if (::connect(fd_, reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0) {
-            const int why = errno;  // what a failed check then names
+        int why = 0;
+        if (!NonBlocking()) {
+            why = errno;
+        } else if (::connect(fd_, reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0) {
+            why = errno;
+            if (why == EINPROGRESS || why == EINTR) {
+                socklen_t n = sizeof why;
+                if (!WaitFor(fd_, POLLOUT, 1000)) why = ETIMEDOUT;
+                else if (getsockopt(fd_, SOL_SOCKET, SO_ERROR, &why, &n) != 0) why = errno;
+            }
+        }
+        if (why != 0) {
             Close(true);
-            errno = why;
+            errno = why;  // what a failed check then names
             return false;
         }
-        return NonBlocking();
+        return true;
     }
     // A stream listener on 127.0.0.1 at a free port; the port, 0 on failure.
     uint16_t Listen() {
@@ -262,18 +295,12 @@ private:
 
 // The connection waiting on the listener, waiting for it at most a second.
 inline bool AcceptPeer(Listener& listener, PeerSocket& peer) {
-    for (int i = 0; i < 100 && !listener.Socket().Accept(peer); ++i) {
-        pollfd p{listener.Socket().Fd(), POLLIN, 0};
-        ::poll(&p, 1, 10);
-    }
+    for (int i = 0; i < 100 && !listener.Socket().Accept(peer); ++i) WaitFor(listener.Socket().Fd(), POLLIN, 10);
     return peer.Open();
 }
 
 // True once fd has something to read (or the peer closed), waiting at most ms.
-inline bool Readable(int fd, int ms) {
-    pollfd p{fd, POLLIN, 0};
-    return ::poll(&p, 1, ms) > 0;
-}
+inline bool Readable(int fd, int ms) { return WaitFor(fd, POLLIN, ms); }
 
 // The most chunks one input feeds to a lobby, a browser or a game, so that an
 // input stays well inside the fuzzer's time limit on a loaded machine.
