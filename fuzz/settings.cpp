@@ -41,10 +41,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string file(reinterpret_cast<const char*>(data), size);
     // A file that is no store ends the start with its message (and the
-    // program), as the configuration store's own target shows.
+    // program), as the configuration store's own target shows; one nested
+    // too deep starts with the defaults.
     try {
         zf::TXMLConfig check;
         check.LoadFromString(file);
+    } catch (const zf::TXMLTooDeep&) {
     } catch (const std::runtime_error&) {
         return 0;
     }

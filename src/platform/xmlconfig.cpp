@@ -2,6 +2,7 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -67,7 +68,39 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
     return true;
 }
 
+// The depth of the deepest element below and with root (root: 1), walked
+// without recursion; stops as soon as it passes limit.
+int ElementDepth(pugi::xml_node root, int limit) {
+    int depth = 1, deepest = 1;
+    pugi::xml_node node = root;
+    while (deepest <= limit) {
+        pugi::xml_node down = node.first_child();
+        while (down && down.type() != pugi::node_element) down = down.next_sibling();
+        if (down) {
+            node = down;
+            deepest = std::max(deepest, ++depth);
+            continue;
+        }
+        // Up to the first ancestor with an element after it, and on there.
+        for (;;) {
+            if (node == root) return deepest;
+            pugi::xml_node next = node.next_sibling();
+            while (next && next.type() != pugi::node_element) next = next.next_sibling();
+            if (next) {
+                node = next;
+                break;
+            }
+            node = node.parent();
+            --depth;
+        }
+    }
+    return deepest;
+}
+
 }  // namespace
+
+TXMLTooDeep::TXMLTooDeep()
+    : std::runtime_error("XML document nested deeper than " + std::to_string(MaxXmlDepth) + " levels") {}
 
 bool ParseDecimal(const std::string& text, int32_t& value) {
     size_t i = 0;
@@ -125,6 +158,10 @@ void TXMLConfig::LoadFromString(const std::string& xml) {
     pugi::xml_node root = doc->document_element();
     if (!root || std::string_view(root.name()) != RootName)
         throw std::runtime_error("XML file has wrong root element name");
+    // Refused before anything else walks or writes it: written back with
+    // its indentation, a file of a few thousand nested elements would take
+    // gigabytes.
+    if (ElementDepth(root, MaxXmlDepth) > MaxXmlDepth) throw TXMLTooDeep();
     doc_ = std::move(doc);
     modified_ = false;
 }
@@ -167,6 +204,7 @@ void TXMLConfig::SetValue(const std::string& path, const std::string& value) {
     std::string_view attribute;
     bool plain = SplitPath(path, elements, attribute) && IsPlainName(attribute);
     for (std::string_view e : elements) plain = plain && IsPlainName(e);
+    plain = plain && static_cast<int>(elements.size()) < MaxXmlDepth;
     if (!plain) {
         PlatformLog(1, "Not storing a value under the unusable path \"" + path + "\"");
         return;

@@ -19,6 +19,7 @@
 // flushes.
 #include <cstdint>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 namespace pugi {
@@ -27,6 +28,17 @@ class xml_document;
 
 namespace zf {
 
+// The deepest nesting of elements a store holds, the root counting as 1: far
+// more than any file of the game needs, and little enough that the written
+// document's indentation stays small beside what it holds.
+inline constexpr int MaxXmlDepth = 64;
+
+// A well-formed document nested deeper than MaxXmlDepth: no file of ours.
+class TXMLTooDeep : public std::runtime_error {
+public:
+    TXMLTooDeep();
+};
+
 class TXMLConfig {
 public:
     // An empty store that belongs to no file (Flush writes nothing).
@@ -34,7 +46,8 @@ public:
     // A store for FileName: the file is read when it exists, a missing file
     // gives an empty store. Throws std::runtime_error when the file cannot be
     // read, is not well-formed XML ("XML parse error: ..."), or its root is not
-    // "CONFIG" ("XML file has wrong root element name").
+    // "CONFIG" ("XML file has wrong root element name"); TXMLTooDeep when it
+    // is nested deeper than MaxXmlDepth.
     explicit TXMLConfig(const std::string& fileName);
     virtual ~TXMLConfig();
 
@@ -50,6 +63,8 @@ public:
     int32_t GetValue(const std::string& path, int32_t def) const;
     bool GetValue(const std::string& path, bool def) const;
 
+    // A path of more elements than MaxXmlDepth leaves room for is refused
+    // (logged), like a name that cannot stand in the file.
     void SetValue(const std::string& path, const std::string& value);
     void SetValue(const std::string& path, const char* value);
     void SetValue(const std::string& path, int32_t value);
@@ -65,6 +80,9 @@ public:
     std::string SaveToString() const;
 
     const std::string& FileName() const { return fileName_; }
+    // Makes the store belong to the file without reading it: for a store of
+    // defaults in place of a damaged file, which a changed value then replaces.
+    void SetFileName(const std::string& fileName) { fileName_ = fileName; }
     bool Modified() const { return modified_; }
 
 private:

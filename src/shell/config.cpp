@@ -150,6 +150,27 @@ bool LoadXML(std::unique_ptr<TXMLConfig>& store, const std::string& fileName) {
     return true;
 }
 
+namespace {
+
+// The user's settings. A file nested deeper than any settings of ours is a
+// damaged one: the run goes on with the defaults, and the file is replaced
+// only when a setting is changed. Every other failure is fatal, as in LoadXML.
+void LoadSettings(const std::string& fileName) {
+    Config.reset();
+    try {
+        Config = std::make_unique<TXMLConfig>(fileName);
+        return;
+    } catch (const TXMLTooDeep& e) {
+        Log(llError, "LoadXML: " + fileName + ": " + e.what() + "; the settings take their defaults");
+    } catch (const std::exception& e) {
+        FatalError(std::string("LoadXML: ") + e.what());
+    }
+    Config = std::make_unique<TXMLConfig>();
+    Config->SetFileName(fileName);
+}
+
+}  // namespace
+
 TVersionNumbers ParseVersion(const std::string& version) {
     TVersionNumbers v;
     std::string rest = version;
@@ -293,7 +314,7 @@ void InitShell(const std::string& gameDir, const std::string& configDir) {
     for (const std::string& file : RemoveStaleTemporaries())
         Log(llStatus, "Removed the stale temporary file " + file);
     LoadXML(DataConfig, DataDir + "data.xml");
-    LoadXML(Config, ConfigDir + ConfigFileName);
+    LoadSettings(ConfigDir + ConfigFileName);
     ReadScreenSize();
     SelectLanguage();
 }

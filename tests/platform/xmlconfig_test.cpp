@@ -164,6 +164,46 @@ TEST(XMLConfig, RefusesBadFiles) {
     }
 }
 
+// The root holding depth - 1 elements inside each other, after a shallow one.
+std::string Nested(int depth) {
+    std::string s = "<CONFIG><Options><Video ResX=\"1280\"/></Options>";
+    for (int i = 1; i < depth; ++i) s += "<a>";
+    for (int i = 1; i < depth; ++i) s += "</a>";
+    return s + "</CONFIG>";
+}
+
+// Written back with its indentation, a small file of thousands of nested
+// elements took gigabytes: no file of ours is nested that deep.
+TEST(XMLConfig, RefusesDocumentsNestedDeeperThanAnyFileOfOurs) {
+    TempDir dir;
+    const std::string file = dir / "deep.xml";
+    const std::string refusal = "XML document nested deeper than 64 levels";
+    for (const int depth : {MaxXmlDepth, MaxXmlDepth + 1, 20000}) {
+        SCOPED_TRACE(depth);
+        WriteFile(file, Nested(depth));
+        try {
+            TXMLConfig c(file);
+            EXPECT_LE(depth, MaxXmlDepth);
+            EXPECT_EQ(c.GetValue("Options/Video/ResX", 0), 1280);
+            TXMLConfig again;
+            EXPECT_NO_THROW(again.LoadFromString(c.SaveToString()));
+        } catch (const TXMLTooDeep& e) {
+            EXPECT_GT(depth, MaxXmlDepth);
+            EXPECT_EQ(e.what(), refusal);
+        }
+    }
+    // A write never makes the store deeper than it would read.
+    TXMLConfig c;
+    std::string path;
+    for (int i = 1; i < MaxXmlDepth; ++i) path += "a/";  // the root and these: the bound
+    c.SetValue(path + "Last", "in");
+    c.SetValue(path + "a/Past", "out");
+    EXPECT_EQ(c.GetValue(path + "Last", ""), "in");
+    EXPECT_EQ(c.GetValue(path + "a/Past", "none"), "none");
+    TXMLConfig again;
+    EXPECT_NO_THROW(again.LoadFromString(c.SaveToString()));
+}
+
 TEST(XMLConfig, FailedWriteKeepsTheOldFileAndIsReported) {
     TempDir dir;
     const std::string file = dir / "config.xml";

@@ -235,6 +235,36 @@ TEST_F(ShellTest, BrokenXmlIsFatalWithANonZeroExit) {
                 "LoadXML: XML file has wrong root element name");
 }
 
+// A file nested deeper than any of ours is a damaged one: the settings take
+// their defaults (and the file stays until a setting changes), data.xml
+// stops the start as any damaged one does.
+TEST_F(ShellTest, DeeplyNestedFilesAreHandledAsDamaged) {
+    ForceDirectories(user);
+    WriteFile(user + "CONFIG_VERSION", "1.1.0");
+    std::string deep = "<CONFIG><Options><Video ResX=\"1280\" ResY=\"1024\"/></Options>";
+    for (int i = 0; i < 20000; ++i) deep += "<a>";
+    for (int i = 0; i < 20000; ++i) deep += "</a>";
+    deep += "</CONFIG>";
+    WriteFile(user + "config.xml", deep);
+    InitShell(game, user);
+    ASSERT_EQ(Config->GetValue("Options/Video/ResX", 0), 0);
+    EXPECT_EQ(ResX, 800);
+    EXPECT_NE(LogText().find("ERROR: LoadXML: " + user +
+                             "config.xml: XML document nested deeper than 64 levels; the settings take their defaults"),
+              std::string::npos);
+    FinishShell();
+    EXPECT_EQ(ReadFile(user + "config.xml"), deep);
+    InitShell(game, user);
+    Config->SetValue("Options/Video/ResY", int32_t(768));
+    FinishShell();
+    EXPECT_EQ(TXMLConfig(user + "config.xml").GetValue("Options/Video/ResY", 0), 768);
+
+    ForceDirectories(game + "data");
+    WriteFile(game + "data/data.xml", deep);
+    EXPECT_EXIT(InitShell(game, user), ::testing::ExitedWithCode(1),
+                "LoadXML: XML document nested deeper than 64 levels");
+}
+
 TEST_F(ShellTest, FatalErrorStillSavesChangedOptions) {
     InitShell(game, user);
     Config->SetValue("Options/Audio/Enabled", false);

@@ -121,11 +121,18 @@ TEST_F(LevelTest, BadLevelsFailWithAClearMessage) {
     const char* message;
     size_t objectsMade;
   };
+  const auto nested = [](int depth) {
+    std::string s;
+    for (int i = 0; i < depth; ++i) s = "<a>" + s + "</a>";
+    return s;
+  };
   const std::string head = "<CONFIG><Settings Background=\"back.png\" ObjectCount=\"2\"/><Objects>"
                            "<O0 Image=\"wall.png\"/>";
   const Case cases[] = {
       {"missing file", "", "Level file not found", 0},
       {"not XML", "<CONFIG><Settings", "Level file could not be read", 0},
+      {"nested too deep", "<CONFIG><Settings Background=\"back.png\"/>" + nested(100) + "</CONFIG>",
+       "Level file could not be read", 0},
       {"no background", "<CONFIG><Settings ObjectCount=\"0\"/></CONFIG>", "no background", 0},
       {"background missing", "<CONFIG><Settings Background=\"gone.png\"/></CONFIG>",
        "Level background not found", 0},
