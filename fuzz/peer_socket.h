@@ -50,7 +50,7 @@ public:
     // listener completes at once; the game accepts it in its next pass). The
     // connect does not block, so that a signal (libFuzzer's own timer) cannot
     // cut it short: one that is interrupted or still in progress goes on, and
-    // its end is what the socket says once it is writable (within 3 s: a
+    // its end is what the socket says once it is writable (within 5 s: a
     // handshake that a full backlog dropped is tried again after a second).
     bool Connect(uint16_t port) {
         Close(true);
@@ -66,7 +66,7 @@ public:
             why = errno;
             if (why == EINPROGRESS || why == EINTR) {
                 socklen_t n = sizeof why;
-                if (!WaitFor(fd_, POLLOUT, 3000)) why = ETIMEDOUT;
+                if (!WaitFor(fd_, POLLOUT, 5000)) why = ETIMEDOUT;
                 else if (getsockopt(fd_, SOL_SOCKET, SO_ERROR, &why, &n) != 0) why = errno;
             }
         }

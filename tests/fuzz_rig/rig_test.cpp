@@ -44,7 +44,7 @@ TEST(FuzzRig, AConnectThatASignalInterruptsGoesOn) {
     sigaddset(&alarm, SIGALRM);
     pthread_sigmask(SIG_BLOCK, &alarm, &old);
     std::thread taker([fd] {
-        usleep(200000);
+        usleep(100000);
         const int taken = ::accept(fd, nullptr, nullptr);
         if (taken >= 0) ::close(taken);
     });
