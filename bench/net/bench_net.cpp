@@ -4,6 +4,9 @@
 //     to one client; counter frame_per_55ms (goal <= 0.001).
 //   BM_ClientApplyFrame: a client cutting that frame out of its stream and
 //     applying its records to its world; counter apply_per_55ms (goal <= 0.005).
+//   BM_ClientHostilePickupFrame: a client applying a host's frame of 250 new
+//     pick-ups while 1,000 already lie in the arena, as a hostile host sends
+//     them; counter frame_per_55ms (goal <= 1: the client keeps drawing).
 //   BM_ChatLineAtTheRowLimit: one line of chat when the lobby's history is
 //     full, as a talkative peer keeps it: the line's rows in, the oldest rows
 //     out; counter line_per_55ms (goal <= 0.01, so that the host takes a
@@ -70,21 +73,67 @@ void BM_HostChangeFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_HostChangeFrame)->UseManualTime()->Iterations(2000);
 
+// A client's game whose one connection is a stand-in socket: what the host
+// sends is handed to its receive as if it had come.
+struct TClientRig {
+    std::unique_ptr<TMainWindow> Game = MakeGame(nmClient);
+    TLSocket Socket;
+    TGameNet* Net = static_cast<TGameNet*>(Game->Network());
+    TClientRig() {
+        Socket.UserData = 0;
+        Net->SendBuffers.assign(1, {std::string(), &Socket});
+        Net->ReceiveBuffers.assign(1, std::string());
+    }
+    void Receive(const std::string& frame) { Net->ClientReceive(frame, &Socket); }
+};
+
 void BM_ClientApplyFrame(benchmark::State& state) {
-    auto game = MakeGame(nmClient);
-    TLSocket socket;
-    auto* net = static_cast<TGameNet*>(game->Network());
-    socket.UserData = 0;
-    net->SendBuffers.assign(1, {std::string(), &socket});
-    net->ReceiveBuffers.assign(1, std::string());
-    const std::string frame = ChangeFrame(*game);
+    TClientRig client;
+    const std::string frame = ChangeFrame(*client.Game);
     double total = 0;
     for (auto _ : state) {
-        total += benchtime::TimeOnce(state, [&] { net->ClientReceive(frame, &socket); });
+        total += benchtime::TimeOnce(state, [&] { client.Receive(frame); });
     }
     state.counters["apply_per_55ms"] = benchtime::PerStep(total, state);
 }
 BENCHMARK(BM_ClientApplyFrame)->UseManualTime()->Iterations(2000);
+
+// A frame of pick-up records with ids from `first` on, spread over the arena
+// in design units; add false: their removals.
+std::string PickupFrame(uint16_t first, int count, bool add) {
+    std::string s;
+    for (int i = 0; i < count; ++i) {
+        TPopupPacket r;
+        r.Type = i % 3 == 0 ? ptShieldPopup : ptWeaponPopup;
+        r.Weapon = static_cast<uint8_t>(2 + i % 4);
+        r.Id = static_cast<uint16_t>(first + i);
+        r.X = static_cast<int16_t>(i * 37 % 980);
+        r.Y = static_cast<int16_t>(100 + i * 53 % 620);
+        r.Add = add ? 1 : 2;
+        s += PacketToStr(r);
+    }
+    return EncodeLength(s, 0);
+}
+
+void BM_ClientHostilePickupFrame(benchmark::State& state) {
+    TClientRig client;
+    // As a running client gets them: a frame at a time, world steps between.
+    for (uint16_t first = 0; first < 1000; first += 250) {
+        client.Receive(PickupFrame(first, 250, true));
+        client.Game->UpdateClientWorld();
+    }
+    const std::string frame = PickupFrame(1000, 250, true);
+    const std::string removal = PickupFrame(1000, 250, false);
+    double total = 0;
+    for (auto _ : state) {
+        total += benchtime::TimeOnce(state, [&] { client.Receive(frame); });
+        client.Receive(removal);
+        client.Game->UpdateClientWorld();
+    }
+    if (client.Game->PopupCount() != 1000) state.SkipWithError("the arena did not keep its 1,000 pick-ups");
+    state.counters["frame_per_55ms"] = benchtime::PerStep(total, state);
+}
+BENCHMARK(BM_ClientHostilePickupFrame)->UseManualTime()->Iterations(10);
 
 void BM_ChatLineAtTheRowLimit(benchmark::State& state) {
     TLChatList chat(nullptr, GfxDir + "menu/buttons/arrows/", nullptr);

@@ -161,19 +161,17 @@ void TGameNet::ApplyPopup(const std::string& record) {
         game_.RemovePopup(r.Id);
         return;
     }
-    TPopup* popup = nullptr;
     if (r.Type == ptWeaponPopup) {
         if (r.Weapon < 1 || r.Weapon > kWeaponCount) return;
-        popup = new TWeaponPopup(r.Weapon);
-    } else if (r.Type == ptShieldPopup) {
-        popup = new TShieldPopup();
-    } else {
+    } else if (r.Type != ptShieldPopup) {
         return;  // a plain pick-up is never made
     }
+    // The host's spot, taken as given: the host searched for it.
+    const int16_t x = ScaleX(r.X), y = ScaleY(r.Y);
+    TPopup* popup = r.Type == ptWeaponPopup ? static_cast<TPopup*>(new TWeaponPopup(r.Weapon, x, y))
+                                            : new TShieldPopup(x, y);
     game_.AddPopup(popup);
     popup->Id = r.Id;
-    popup->Rect.x = ScaleX(r.X);
-    popup->Rect.y = ScaleY(r.Y);
     popup->AfterNetUpdate();
 }
 

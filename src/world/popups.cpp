@@ -61,6 +61,12 @@ void TPopup::Place() {
   Rect = HitRect;
 }
 
+void TPopup::PlaceAt(int16_t X, int16_t Y) {
+  HitRect.x = X;
+  HitRect.y = Y;
+  Rect = HitRect;
+}
+
 void TPopup::UpdateClient() {
   if (++Bob > BobRange) Bob = -BobRange;
   if (Bob < 0)
@@ -98,6 +104,13 @@ TWeaponPopup::TWeaponPopup(uint8_t Weapon)
   }
 }
 
+TWeaponPopup::TWeaponPopup(uint8_t Weapon, int16_t X, int16_t Y)
+    : TPopup(Weapon >= 1 && Weapon <= kWeaponCount ? WeaponIcons[Weapon].Big : nullptr) {
+  Kind = okWeaponPopup;
+  if (Weapon >= 1 && Weapon <= kWeaponCount) this->Weapon = Weapon;
+  PlaceAt(X, Y);
+}
+
 void TWeaponPopup::Collide(TGameObject* Other, bool ByBullet) {
   if (Removed || ByBullet) return;
   Removed = true;
@@ -121,6 +134,11 @@ void TWeaponPopup::Collide(TGameObject* Other, bool ByBullet) {
 TShieldPopup::TShieldPopup() : TPopup(PowerupImage) {
   Kind = okShieldPopup;
   Place();
+}
+
+TShieldPopup::TShieldPopup(int16_t X, int16_t Y) : TPopup(PowerupImage) {
+  Kind = okShieldPopup;
+  PlaceAt(X, Y);
 }
 
 void TShieldPopup::Collide(TGameObject* Other, bool ByBullet) {

@@ -31,6 +31,8 @@ class TPopup : public TGameObject {
   void Draw() override;
   // A random free place below the top band of 100 design points.
   virtual void Place();
+  // The spot X, Y (screen pixels) as given, for picture and collision box.
+  void PlaceAt(int16_t X, int16_t Y);
 };
 
 // Gives its weapon, or one more magazine of it.
@@ -38,6 +40,9 @@ class TWeaponPopup : public TPopup {
  public:
   // Weapon 1..5; any other number leaves the pick-up unplaced with weapon 0.
   explicit TWeaponPopup(uint8_t Weapon);
+  // At the host's spot X, Y (screen pixels), without a search: a network
+  // client's copy of the host's pick-up.
+  TWeaponPopup(uint8_t Weapon, int16_t X, int16_t Y);
   uint8_t Weapon = 0;
   void Collide(TGameObject* Other, bool ByBullet) override;
 };
@@ -47,6 +52,8 @@ class TShieldPopup : public TPopup {
  public:
   static constexpr uint8_t ShieldSteps = 100;
   TShieldPopup();
+  // At the host's spot X, Y (screen pixels), without a search.
+  TShieldPopup(int16_t X, int16_t Y);
   void Collide(TGameObject* Other, bool ByBullet) override;
 };
 

@@ -552,18 +552,7 @@ namespace {
 TEST(GameNetLoopback, AHostThatLeavesLeavesTheClientsEntryWithoutItsSocket) {
     TLTcp host;
     TLSocket* accepted = nullptr;
-    host.OnAccept = [&accepted](TLSocket* s) { accepted = s; };
-    ASSERT_TRUE(host.Listen(0, "127.0.0.1"));
-    NetConnection = std::make_unique<TLTcp>();
-    NetConnection->SetSocketClass<TZorbinSocket>();
-    InstallGameNetwork();
-    ASSERT_TRUE(NetConnection->Connect("127.0.0.1", host.Sockets()[0]->LocalPort()));
-    for (int i = 0; i < 2000 && !(accepted && NetConnection->Connected()); ++i) {
-        NetConnection->Timeout = 1;
-        NetConnection->CallAction();
-        host.CallAction();
-    }
-    ASSERT_TRUE(accepted && NetConnection->Connected());
+    ASSERT_NO_FATAL_FAILURE(nettest::ConnectToHost(host, accepted));
 
     auto game = std::make_unique<TMainWindow>();
     ASSERT_TRUE(game->StartGame(nettest::Level1(), NetSetup(nmClient, 1)));

@@ -6,10 +6,13 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "../world_game/rigenv.h"
+#include "net/netconnection.h"
+#include "net/transport.h"
 #include "world/gamesetup.h"
 
 namespace zf::nettest {
@@ -44,6 +47,24 @@ inline std::string Hex(const std::string& bytes) {
         out += b;
     }
     return out;
+}
+
+// The game's own connection as a client of host, a listener of the test on
+// the loopback; accepted is the host's end of it.
+inline void ConnectToHost(TLTcp& host, TLSocket*& accepted) {
+    host.OnAccept = [&accepted](TLSocket* s) { accepted = s; };
+    ASSERT_TRUE(host.Listen(0, "127.0.0.1"));
+    NetConnection = std::make_unique<TLTcp>();
+    NetConnection->SetSocketClass<TZorbinSocket>();
+    InstallGameNetwork();
+    ASSERT_TRUE(NetConnection->Connect("127.0.0.1", host.Sockets()[0]->LocalPort()));
+    for (int i = 0; i < 2000 && !(accepted && NetConnection->Connected()); ++i) {
+        NetConnection->Timeout = 1;
+        NetConnection->CallAction();
+        host.Timeout = 0;
+        host.CallAction();
+    }
+    ASSERT_TRUE(accepted && NetConnection->Connected());
 }
 
 inline std::string Level1() { return std::string(ZF_GAME_DIR) + "/level1.xml"; }
