@@ -1,6 +1,7 @@
 // What host and clients tell each other while a network game runs, and what
 // each side does with what it receives.
 #include <stdexcept>
+#include <string>
 
 #include "net/mainnet.h"
 #include "net/transport.h"
@@ -24,6 +25,14 @@ constexpr size_t kMaxPayload = 65535;
 void BroadcastRecords(TGameNet& net, const std::string& records, size_t recordSize, uint8_t flag) {
     const size_t chunk = kMaxPayload / recordSize * recordSize;
     for (size_t at = 0; at < records.size(); at += chunk) net.Broadcast(EncodeLength(records.substr(at, chunk), flag));
+}
+
+// A host record that would give the client one object more of a kind than
+// it keeps ends the game as a malformed frame does.
+void CheckRoom(int live, int bound, const char* kind) {
+    if (live >= bound)
+        throw std::runtime_error("TMainWindow.UpdateObjects: The host made more than " + std::to_string(bound) + " " +
+                                 kind);
 }
 
 }  // namespace
@@ -100,6 +109,7 @@ void TGameNet::ApplyPlayer(const std::string& record) {
     TPlayer* killer = game_.PlayerAt(r.Killer);
     const bool dies = pl->State < psDying && !alive;
     if (dies && !killer) return;
+    if (dies) CheckRoom(game_.Floaties->Count(), kClientMaxFloaties, "frag numbers");
 
     pl->Rect.x = ScaleX(r.X);
     pl->Rect.y = ScaleY(r.Y);
@@ -166,6 +176,7 @@ void TGameNet::ApplyPopup(const std::string& record) {
     } else if (r.Type != ptShieldPopup) {
         return;  // a plain pick-up is never made
     }
+    CheckRoom(game_.PopupCount(), kClientMaxPopups, "pick-ups");
     // The host's spot, taken as given: the host searched for it.
     const int16_t x = ScaleX(r.X), y = ScaleY(r.Y);
     TPopup* popup = r.Type == ptWeaponPopup ? static_cast<TPopup*>(new TWeaponPopup(r.Weapon, x, y))
@@ -180,6 +191,7 @@ void TGameNet::ApplyEffect(const std::string& record) {
     if (!ReadRecord(record, 0, r)) return;
     // The effect table holds images 1 to 4.
     if (r.FirstImage < 1 || static_cast<int>(r.FirstImage) + r.FrameCount - 1 > 4) return;
+    CheckRoom(TEffect::Live(), kClientMaxEffects, "effects");
     TEffect* e = game_.SpawnEffect(r.FirstImage, r.FrameCount, static_cast<uint16_t>(ScaleX(r.X)),
                                    static_cast<uint16_t>(ScaleY(r.Y)), r.Reverse == 1);
     if (e) e->AfterNetUpdate();
@@ -189,6 +201,7 @@ void TGameNet::ApplyBeam(const std::string& record) {
     TBeamPacket r;
     if (!ReadRecord(record, 0, r)) return;
     if (r.Color > 5 || r.Direction < paLeft || r.Direction > paDown) return;
+    CheckRoom(TBeamEffect::Live(), kClientMaxBeams, "beam flashes");
     BeamFromPacket(r);
 }
 
@@ -200,6 +213,7 @@ void TGameNet::ApplyBullet(const std::string& record) {
     if (r.Add == 1) {
         TWeapon* w = owner->WeaponAt(r.Weapon);
         if (!w) return;
+        CheckRoom(game_.Bullets->Count(), kClientMaxBullets, "bullets");
         auto* b = new TBullet(w, r.Id);
         b->Velocity = {static_cast<float>(ScaleX(r.VelX)), static_cast<float>(ScaleY(r.VelY))};
         b->Owner = owner;

@@ -32,6 +32,21 @@ constexpr uint32_t kStepMs = 55;
 // Pick-ups on the field from which none is made any more.
 constexpr int kMaxPopups = 10;
 
+// The most live objects of each kind that a network client keeps from its
+// host's records; a frame that would pass one ends the game as a malformed
+// frame does. An honest game stays far below each: at most 10 pick-ups on the
+// field (and those taken in the step, waiting in the trash), fewer than 200
+// bullets in flight when five players fire all they can, a teleport's two
+// flashes for five steps, a beam's flash for two steps, one frag number per
+// kill for 21 steps. A client's step tests every bullet against every
+// pick-up and beam flash: with all three at their bound it takes about half
+// of the 55 ms.
+constexpr int kClientMaxPopups = 2048;
+constexpr int kClientMaxBullets = 2048;
+constexpr int kClientMaxEffects = 512;
+constexpr int kClientMaxBeams = 256;
+constexpr int kClientMaxFloaties = 64;
+
 // The game loop's 1 ms waits go through WorldDelay, so a test with a fake
 // clock (world/clock.h) can let the time run on instead of sleeping.
 void WorldDelay(uint32_t ms);

@@ -178,9 +178,11 @@ TEffect::TEffect(uint8_t FirstImage, uint8_t FrameCount, int16_t X, int16_t Y, b
   HitRect = Rect;
   CurrentGame->Animated->Add(this);
   CurrentGame->FrontLayer->Add(this);
+  ++live_;
 }
 
 TEffect::~TEffect() {
+  --live_;
   if (!CurrentGame) return;
   Leave(CurrentGame->Animated, this);
   Leave(CurrentGame->FrontLayer, this);

@@ -73,9 +73,14 @@ class TEffect : public TGameObject {
 
   // The frame drawn at the current tick; -1 when there is none.
   int32_t FrameIndex() const;
+  // Effects made and not yet freed.
+  static int Live() { return live_; }
   void Update() override;
   void UpdateClient() override { Update(); }
   void Draw() override;
+
+ private:
+  inline static int live_ = 0;
 };
 
 // The frags of a kill, in the killer's colour with a dark outline, rising and

@@ -346,9 +346,11 @@ TBeamEffect::TBeamEffect(int32_t color, uint8_t direction, const SDL_Rect& from,
         CurrentGame->MiddleLayer->Add(this);
         CurrentGame->Animated->Add(this);
     }
+    ++live_;
 }
 
 TBeamEffect::~TBeamEffect() {
+    --live_;
     if (CurrentGame) {
         CurrentGame->Animated->Extract(this);
         CurrentGame->MiddleLayer->Extract(this);

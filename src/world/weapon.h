@@ -115,6 +115,8 @@ public:
     void Update() override;
     void UpdateClient() override;
     void Draw() override;
+    // Beam flashes made and not yet freed.
+    static int Live() { return live_; }
 
     SDL_Rect Bar{};
     TLColor Color{};
@@ -122,6 +124,9 @@ public:
     int16_t EndX = 0;
     int16_t EndY = 0;
     uint8_t Direction = 0;
+
+private:
+    inline static int live_ = 0;
 };
 
 }  // namespace zf

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "../net_lobby/scripted_peer.h"
 #include "net/mainnet.h"
 #include "net/netconnection.h"
 #include "net/transport.h"
@@ -17,9 +18,12 @@
 #include "world/mainwindow.h"
 #include "world/player.h"
 #include "world/popups.h"
+#include "world/weapon.h"
 
 namespace zf {
 namespace {
+
+using test::LogLinesWith;
 
 // The host's end: a listener that takes the client's connection and sends
 // what the test queues, as much as the socket takes per pass.
@@ -125,6 +129,37 @@ TEST(HostileHost, HundredsOfNewPickupsLieWhereTheHostSaysAndCostNoSearch) {
     std::vector<TGameObject*> touched;
     FindBlocking(rita, &touched);
     EXPECT_NE(std::find(touched.begin(), touched.end(), last), touched.end());
+}
+
+// Bullets that never move never die on a client: a host that keeps sending
+// them ends the client's game at the bound, with the decoder's text as the
+// end message and in the log, and the bullets kept stay at the bound.
+TEST(HostileHost, ZeroSpeedBulletsPastTheBoundEndTheGame) {
+    ScriptedHost host;
+    ASSERT_NO_FATAL_FAILURE(host.Start());
+    constexpr int kPerFrame = 512;
+    // On their owner's spot, where nothing solid stops them.
+    const TPlayer* owner = host.Game->Players[0];
+    const int16_t x = UnscaleX(owner->HitRect.x), y = UnscaleY(owner->HitRect.y);
+    int sent = 0;
+    for (int f = 0; f < 2 * kClientMaxBullets / kPerFrame && !host.Game->EndGame; ++f) {
+        std::string records;
+        for (int i = 0; i < kPerFrame; ++i, ++sent) {
+            TBulletPacket r;
+            r.Id = static_cast<uint16_t>(sent);
+            r.Owner = 0;
+            r.Weapon = 1;
+            r.X = x;
+            r.Y = y;
+            records += PacketToStr(r);
+        }
+        ASSERT_TRUE(host.SendFrame(records));
+        if (!host.Game->EndGame) host.Game->UpdateClientWorld();
+    }
+    ASSERT_TRUE(host.Game->EndGame) << host.Game->Bullets->Count() << " bullets kept";
+    EXPECT_EQ(host.Game->EndMessage.rfind("TMainWindow.UpdateObjects: ", 0), 0u) << host.Game->EndMessage;
+    EXPECT_EQ(host.Game->Bullets->Count(), kClientMaxBullets);
+    EXPECT_EQ(LogLinesWith(host.Game->EndMessage), 1);
 }
 
 }  // namespace

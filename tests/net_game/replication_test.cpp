@@ -4,6 +4,7 @@
 // carry the host's full state and changes over a real loopback connection.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -370,6 +371,85 @@ TEST_F(GameNetTest, ClientEndsAFrameAtATruncatedRecordAndRaisesOnNonsense) {
         } catch (const std::exception& e) {
             EXPECT_EQ(e.what(), text);
         }
+    }
+}
+
+// A host's frame that would give the client more live objects of a kind than
+// it keeps raises the decoder's error at the first record past the bound;
+// the records before it were applied.
+TEST_F(GameNetTest, ClientKeepsABoundedNumberOfObjectsOfEachKind) {
+    Start(nmClient, 1, 1);
+    auto countKind = [](const TGameObjectList& list, int32_t kind) {
+        int n = 0;
+        for (int i = 0; i < list.Count(); ++i) n += list.Items(i)->Kind == kind;
+        return n;
+    };
+    struct Case {
+        const char* name;
+        int bound;
+        std::function<std::string(int)> records;  // what makes the n-th object
+        std::function<int()> count;
+    } cases[] = {
+        {"pick-ups", kClientMaxPopups,
+         [](int n) {
+             TPopupPacket r;
+             r.Type = ptShieldPopup;
+             r.Id = static_cast<uint16_t>(n);
+             r.X = static_cast<int16_t>(n % 900);
+             r.Y = 200;
+             return PacketToStr(r);
+         },
+         [&] { return game->PopupCount(); }},
+        {"bullets", kClientMaxBullets,
+         [](int n) {
+             TBulletPacket r;
+             r.Id = static_cast<uint16_t>(n);
+             r.Owner = 0;
+             r.Weapon = 1;
+             return PacketToStr(r);
+         },
+         [&] { return game->Bullets->Count(); }},
+        {"effects", kClientMaxEffects,
+         [](int n) {
+             TEffectPacket r;
+             r.X = static_cast<int16_t>(n % 900);
+             r.FirstImage = 2;
+             r.FrameCount = 3;
+             return PacketToStr(r);
+         },
+         [&] { return countKind(*game->FrontLayer, okEffect); }},
+        {"beam flashes", kClientMaxBeams,
+         [](int n) {
+             TBeamPacket r;
+             r.Direction = paRight;
+             r.X = 400;
+             r.Y = static_cast<int16_t>(n % 700);
+             r.RectW = 10;
+             r.RectH = 4;
+             return PacketToStr(r);
+         },
+         [&] { return countKind(*game->MiddleLayer, okBeam); }},
+        {"frag numbers", kClientMaxFloaties,
+         [](int) {
+             TPlayerPacket dies = AliveRecord(2, 50, 2);
+             dies.State = 3;
+             dies.Killer = 0;
+             dies.KillFrags = 1;
+             return PacketToStr(dies) + PacketToStr(AliveRecord(2, 50, 2));
+         },
+         [&] { return game->Floaties->Count(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string frame;
+        for (int n = 0; n <= c.bound; ++n) frame += c.records(n);
+        try {
+            net->UpdateObjects(frame);
+            ADD_FAILURE() << "no error";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()).rfind("TMainWindow.UpdateObjects: ", 0), 0u) << e.what();
+        }
+        EXPECT_EQ(c.count(), c.bound);
     }
 }
 
