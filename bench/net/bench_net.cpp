@@ -7,6 +7,10 @@
 //   BM_ClientHostilePickupFrame: a client applying a host's frame of 250 new
 //     pick-ups while 1,000 already lie in the arena, as a hostile host sends
 //     them; counter frame_per_55ms (goal <= 1: the client keeps drawing).
+//   BM_ClientBulletRemovalFrame: a client applying a full frame of bullet
+//     removals while it keeps as many bullets as it allows: ids that name
+//     none, then every bullet from the last; counter frame_per_55ms (goal
+//     <= 0.1: a removal finds its bullet without a walk of the list).
 //   BM_ChatLineAtTheRowLimit: one line of chat when the lobby's history is
 //     full, as a talkative peer keeps it: the line's rows in, the oldest rows
 //     out; counter line_per_55ms (goal <= 0.01, so that the host takes a
@@ -134,6 +138,35 @@ void BM_ClientHostilePickupFrame(benchmark::State& state) {
     state.counters["frame_per_55ms"] = benchtime::PerStep(total, state);
 }
 BENCHMARK(BM_ClientHostilePickupFrame)->UseManualTime()->Iterations(10);
+
+void BM_ClientBulletRemovalFrame(benchmark::State& state) {
+    TClientRig client;
+    auto bullets = [](int count, int id, int step, uint8_t add) {
+        std::string s;
+        for (int i = 0; i < count; ++i, id += step) {
+            TBulletPacket r;
+            r.Id = static_cast<uint16_t>(id);
+            r.Weapon = 1;
+            r.Add = add;
+            s += PacketToStr(r);
+        }
+        return s;
+    };
+    const std::string adds = EncodeLength(bullets(kClientMaxBullets, 0, 1, 1), 0);
+    const int records = 65535 / static_cast<int>(sizeof(TBulletPacket));
+    const std::string removals =
+        EncodeLength(bullets(records - kClientMaxBullets, 60000, 0, 2) +
+                         bullets(kClientMaxBullets, kClientMaxBullets - 1, -1, 2),
+                     0);
+    double total = 0;
+    for (auto _ : state) {
+        client.Receive(adds);
+        total += benchtime::TimeOnce(state, [&] { client.Receive(removals); });
+    }
+    if (client.Game->Bullets->Count() != 0) state.SkipWithError("bullets were left");
+    state.counters["frame_per_55ms"] = benchtime::PerStep(total, state);
+}
+BENCHMARK(BM_ClientBulletRemovalFrame)->UseManualTime()->Iterations(20);
 
 void BM_ChatLineAtTheRowLimit(benchmark::State& state) {
     TLChatList chat(nullptr, GfxDir + "menu/buttons/arrows/", nullptr);

@@ -181,8 +181,7 @@ void TGameNet::ApplyPopup(const std::string& record) {
     const int16_t x = ScaleX(r.X), y = ScaleY(r.Y);
     TPopup* popup = r.Type == ptWeaponPopup ? static_cast<TPopup*>(new TWeaponPopup(r.Weapon, x, y))
                                             : new TShieldPopup(x, y);
-    game_.AddPopup(popup);
-    popup->Id = r.Id;
+    game_.AddPopup(popup, r.Id);
     popup->AfterNetUpdate();
 }
 
@@ -224,11 +223,7 @@ void TGameNet::ApplyBullet(const std::string& record) {
         PlayShotSound(owner, b->BulletType);
         return;
     }
-    for (int i = 0; i < game_.Bullets->Count(); ++i)
-        if (game_.Bullets->Items(i)->Id == r.Id) {
-            game_.Bullets->Delete(i);
-            return;
-        }
+    if (TGameObject* b = game_.BulletIds.First(r.Id)) game_.Bullets->Remove(static_cast<TBullet*>(b));
 }
 
 void TGameNet::ApplyPingEcho(const std::string& record) {

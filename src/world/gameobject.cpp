@@ -88,6 +88,24 @@ void TGameObjectList::Sort(int (*compare)(const TGameObject*, const TGameObject*
                      [compare](const TGameObject* a, const TGameObject* b) { return compare(a, b) < 0; });
 }
 
+// ------------------------------------------------------------------- TIdIndex
+
+void TIdIndex::Add(TGameObject* obj) { byId_[obj->Id].push_back(obj); }
+
+void TIdIndex::Remove(TGameObject* obj) {
+    const auto found = byId_.find(obj->Id);
+    if (found == byId_.end()) return;
+    std::vector<TGameObject*>& filed = found->second;
+    const auto at = std::find(filed.begin(), filed.end(), obj);
+    if (at != filed.end()) filed.erase(at);
+    if (filed.empty()) byId_.erase(found);
+}
+
+TGameObject* TIdIndex::First(uint16_t id) const {
+    const auto found = byId_.find(id);
+    return found == byId_.end() ? nullptr : found->second.front();
+}
+
 // ---------------------------------------------------------------- TRepository
 
 TRepository::~TRepository() {

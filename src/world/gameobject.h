@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "shell/scaling.h"  // TVector
@@ -108,6 +109,20 @@ public:
     int Remove(T* obj) { return TGameObjectList::Remove(obj); }
     int IndexOf(const T* obj) const { return TGameObjectList::IndexOf(obj); }
     T* Items(int index) const { return static_cast<T*>(TGameObjectList::Items(index)); }
+};
+
+// The objects of one list by their id, each id's in the order they joined,
+// so that the first object with an id is found without a walk of the list.
+// An object is filed under the id it has when it joins and must keep it.
+class TIdIndex {
+public:
+    void Add(TGameObject* obj);
+    void Remove(TGameObject* obj);
+    // The earliest joined object with the id still filed; null when none.
+    TGameObject* First(uint16_t id) const;
+
+private:
+    std::unordered_map<uint16_t, std::vector<TGameObject*>> byId_;
 };
 
 using TBulletList = TTypedObjectList<TBullet>;

@@ -252,22 +252,21 @@ TPlayer* TMainWindow::PlayerAt(int number) const {
 
 // ---------------------------------------------------------- spawning objects
 
-void TMainWindow::AddPopup(TPopup* popup) {
+void TMainWindow::AddPopup(TPopup* popup) { AddPopup(popup, NextObjectId()); }
+
+void TMainWindow::AddPopup(TPopup* popup, uint16_t id) {
     Popups->Add(popup);
-    popup->Id = NextObjectId();
+    popup->Id = id;
+    PopupIds.Add(popup);
     if (IsHost() && network_) network_->BroadcastPopup(popup, true);
     ResortLayer = true;
 }
 
 void TMainWindow::RemovePopup(uint16_t id) {
-    for (int i = 0; i < Popups->Count(); ++i) {
-        TPopup* p = Popups->Items(i);
-        if (p->Id != id) continue;
-        if (Trash->Contains(p)) return;  // removed already in this step
-        if (IsHost() && network_) network_->BroadcastPopup(p, false);
-        Discard(p);
-        return;
-    }
+    auto* p = static_cast<TPopup*>(PopupIds.First(id));
+    if (!p || Trash->Contains(p)) return;  // none, or removed already in this step
+    if (IsHost() && network_) network_->BroadcastPopup(p, false);
+    Discard(p);
 }
 
 void TMainWindow::AddFragFloatie(TPlayer* player, uint8_t frags, int32_t color) {

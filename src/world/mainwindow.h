@@ -107,7 +107,10 @@ public:
     void SortLayer(TGameObjectList* list);
     uint16_t NextObjectId();
 
+    // Gives the pick-up the next object id, or the id given (a client's copy
+    // of the host's pick-up), and joins it to the pick-ups.
     void AddPopup(TPopup* popup);
+    void AddPopup(TPopup* popup, uint16_t id);
     void RemovePopup(uint16_t id);
     void AddFragFloatie(TPlayer* player, uint8_t frags, int32_t color);
     TEffect* SpawnEffect(uint16_t firstImage, uint16_t frameCount, uint16_t x, uint16_t y,
@@ -163,6 +166,8 @@ public:
     std::unique_ptr<TGameObjectList> BackLayer;    // referring
     std::unique_ptr<TGameObjectList> Animated;     // referring
     std::unique_ptr<TBulletList> Bullets;          // owning
+    TIdIndex PopupIds;   // Popups by id (the host's removals name them)
+    TIdIndex BulletIds;  // Bullets by id
     std::unique_ptr<TGameObjectList> Trash;        // owning
     std::unique_ptr<TRepository> Repository;
     TScoreBoard* ScoreBoard = nullptr;

@@ -42,6 +42,7 @@ TPopup::TPopup(TLGraphic* Graphic) {
 TPopup::~TPopup() {
   if (!CurrentGame) return;
   if (CurrentGame->Popups) CurrentGame->Popups->Extract(this);
+  CurrentGame->PopupIds.Remove(this);
   Leave(CurrentGame->Animated, this);
   Leave(CurrentGame->MiddleLayer, this);
 }

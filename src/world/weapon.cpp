@@ -210,8 +210,15 @@ TBullet::TBullet(TWeapon* weapon, uint16_t id) {
     HitRect.h = static_cast<Uint16>(Graphic ? Graphic->Height : 0);
     Rect = HitRect;
     PrevRect = HitRect;
-    if (CurrentGame) CurrentGame->Bullets->Add(this);
+    if (CurrentGame) {
+        CurrentGame->Bullets->Add(this);
+        CurrentGame->BulletIds.Add(this);
+    }
     Dirty = true;
+}
+
+TBullet::~TBullet() {
+    if (CurrentGame) CurrentGame->BulletIds.Remove(this);
 }
 
 void TBullet::Advance() {

@@ -77,8 +77,10 @@ public:
 
 class TBullet : public TGameObject {
 public:
-    // Joins CurrentGame's bullet list.
+    // Joins CurrentGame's bullet list (and its index by id, which it leaves
+    // when it is freed).
     TBullet(TWeapon* weapon, uint16_t id);
+    ~TBullet() override;
 
     void AfterNetUpdate() override;
     void Update() override;

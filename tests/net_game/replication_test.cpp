@@ -374,6 +374,49 @@ TEST_F(GameNetTest, ClientEndsAFrameAtATruncatedRecordAndRaisesOnNonsense) {
     }
 }
 
+// A host that gives two objects one id: each removal takes the first of them
+// still there, in the order they came; a pick-up's removal waits for the end
+// of the step before the next removal with that id reaches the other one.
+TEST_F(GameNetTest, ClientRemovesTheFirstOfTheObjectsThatShareAnId) {
+    Start(nmClient, 1, 1);
+    auto bullet = [](int16_t x, uint8_t add) {
+        TBulletPacket r;
+        r.Id = 7;
+        r.Owner = 0;
+        r.Weapon = 1;
+        r.X = x;
+        r.Add = add;
+        return PacketToStr(r);
+    };
+    net->UpdateObjects(bullet(100, 1) + bullet(200, 1) + bullet(300, 1) + bullet(0, 2));
+    ASSERT_EQ(game->Bullets->Count(), 2);
+    EXPECT_EQ(game->Bullets->Items(0)->Rect.x, ScaleX(200));
+    net->UpdateObjects(bullet(0, 2));
+    ASSERT_EQ(game->Bullets->Count(), 1);
+    EXPECT_EQ(game->Bullets->Items(0)->Rect.x, ScaleX(300));
+    net->UpdateObjects(bullet(0, 2) + bullet(0, 2));  // the second names none any more
+    EXPECT_EQ(game->Bullets->Count(), 0);
+
+    auto popup = [](int16_t x, uint8_t add) {
+        TPopupPacket r;
+        r.Type = ptShieldPopup;
+        r.Id = 5;
+        r.X = x;
+        r.Y = 300;
+        r.Add = add;
+        return PacketToStr(r);
+    };
+    net->UpdateObjects(popup(100, 1) + popup(400, 1) + popup(0, 2) + popup(0, 2));
+    ASSERT_EQ(game->PopupCount(), 2);
+    EXPECT_EQ(game->Trash->Count(), 1);
+    EXPECT_TRUE(game->Trash->Contains(game->Popups->Items(0)));
+    game->UpdateClientWorld();  // the trash is emptied at the end of the step
+    ASSERT_EQ(game->PopupCount(), 1);
+    EXPECT_EQ(game->Popups->Items(0)->HitRect.x, ScaleX(400));
+    net->UpdateObjects(popup(0, 2));
+    EXPECT_TRUE(game->Trash->Contains(game->Popups->Items(0)));
+}
+
 // A host's frame that would give the client more live objects of a kind than
 // it keeps raises the decoder's error at the first record past the bound;
 // the records before it were applied.
