@@ -1,5 +1,7 @@
 #include "net/lobby.h"
 
+#include <algorithm>
+
 #include "net/netconnection.h"
 #include "shell/config.h"
 #include "shell/hooks.h"
@@ -102,8 +104,8 @@ void TLWaitForm::Prepare(TNetMode mode, const std::string& name) {
     Done = false;
     Result = 0;
     Clients.clear();
-    HostBuffer.clear();
-    HostOut.Data.clear();
+    HostLink = TPeerLink{};
+    Due = 0;
     HostLost = false;
     LogOnce.Clear();
     GameBytes.clear();
@@ -192,11 +194,15 @@ void TLWaitForm::Prepare(TNetMode mode, const std::string& name) {
 }
 
 void TLWaitForm::Pass() {
+    // The receive events read; what arrived is handled here, also what an
+    // earlier pass had no turns left for.
     Net().CallAction();
+    HandleArrived();
     SettleDepartures();
     CloseOverdueStrangers();
     if (!Done) ProcessEvents();
     SettleDepartures();
+    SendDue();
 }
 
 bool TLWaitForm::Finish() {
@@ -209,12 +215,16 @@ bool TLWaitForm::Finish() {
         if (Mode == nmClient) {
             SetHandoverBytes(GameBytes);
             const std::vector<TLSocket*> sockets = Net().Sockets();
-            if (!sockets.empty())
-                SetConnectionLeftovers(sockets.front(), {std::move(HostOut.Data), std::string()});
+            if (!sockets.empty()) {
+                SetConnectionLeftovers(sockets.front(), {std::move(HostLink.Out.Data), std::string()});
+                sockets.front()->PauseReading(false);  // the game reads from here on
+            }
         } else {
             for (auto& [socket, client] : Clients)
-                if (!client.Dropped && socket->Connected())
-                    SetConnectionLeftovers(socket, {std::move(client.Out.Data), std::move(client.Buffer)});
+                if (!client.Dropped && socket->Connected()) {
+                    SetConnectionLeftovers(socket, {std::move(client.Link.Out.Data), std::move(client.Link.In)});
+                    socket->PauseReading(false);
+                }
         }
     } else {
         if (Mode == nmServer) {
@@ -270,8 +280,8 @@ void TLWaitForm::SendLobbyMessage(const std::string& text, uint8_t type, TLSocke
     }
     if (Mode == nmClient) {
         if (HostLost) return;
-        if (!HostOut.Send(Net(), nullptr, m, LobbySendBound)) {
-            Log(llWarning, "Lobby: the host reads nothing (" + std::to_string(HostOut.Data.size()) +
+        if (!HostLink.Out.Send(Net(), nullptr, m, LobbySendBound)) {
+            Log(llWarning, "Lobby: the host reads nothing (" + std::to_string(HostLink.Out.Data.size()) +
                                " bytes wait); the connection is given up");
             HostLost = true;
             Net().Disconnect();
@@ -280,30 +290,61 @@ void TLWaitForm::SendLobbyMessage(const std::string& text, uint8_t type, TLSocke
     }
     auto it = Clients.find(socket);
     if (!socket || it == Clients.end() || it->second.Dropped) return;
-    if (!it->second.Out.Send(Net(), socket, m, LobbySendBound)) DropClient(socket);
+    if (!it->second.Link.Out.Send(Net(), socket, m, LobbySendBound)) DropClient(socket);
 }
 
 void TLWaitForm::OnTcpCanSend(TLSocket* socket) {
     if (Mode == nmClient) {
-        HostOut.Flush(Net(), socket);
+        HostLink.Out.Flush(Net(), socket);
         return;
     }
     auto it = Clients.find(socket);
-    if (it != Clients.end() && !it->second.Dropped) it->second.Out.Flush(Net(), socket);
+    if (it != Clients.end() && !it->second.Dropped) it->second.Link.Out.Flush(Net(), socket);
 }
 
 // --- Receiving
 
+TPeerLink* TLWaitForm::LinkOf(TLSocket* socket) {
+    if (Mode == nmClient) return &HostLink;
+    auto it = Clients.find(socket);
+    if (it == Clients.end()) {
+        it = Clients.emplace(socket, TClient{}).first;
+        it->second.Since = UiGetTicks();
+    }
+    return it->second.Refused || it->second.Dropped ? nullptr : &it->second.Link;
+}
+
 void TLWaitForm::OnTcpReceive(TLSocket* socket) {
-    const std::string data = Net().Get(socket);
-    if (!data.empty()) ReceiveBytes(socket, data);
+    if (TPeerLink* link = LinkOf(socket))
+        link->Receive(Net(), socket, UiGetTicks());
+    else
+        Net().Get(socket);  // no longer heard: read and forgotten
 }
 
 void TLWaitForm::ReceiveBytes(TLSocket* socket, const std::string& data) {
-    if (Mode == nmServer)
-        ReceiveFromClient(socket, data);
-    else
-        ReceiveFromHost(data);
+    if (TPeerLink* link = LinkOf(socket)) {
+        link->In += data;
+        link->LastHeard = UiGetTicks();
+    }
+}
+
+void TLWaitForm::HandleArrived() {
+    if (Mode == nmClient) {
+        HandleFromHost();
+        return;
+    }
+    // The walk takes the sockets first, since a handler may give a client
+    // up, in the order the connections came (then any a test handed bytes
+    // for), so that two joining in one pass take their places in that order.
+    std::vector<TLSocket*> sockets;
+    for (TLSocket* s : Net().Sockets())
+        if (Clients.count(s)) sockets.push_back(s);
+    for (auto& [socket, client] : Clients) {
+        client.Link.NewPass();
+        if (std::find(sockets.begin(), sockets.end(), socket) == sockets.end()) sockets.push_back(socket);
+    }
+    for (TLSocket* socket : sockets)
+        if (!Done) HandleFromClient(socket);
 }
 
 void TLWaitForm::OnTcpDisconnect(TLSocket* socket) {

@@ -66,13 +66,14 @@ public:
     void FragLimitChange();
     void ChatEnter();
     void AiSlotClick();
-    // Connection handlers.
+    // Connection handlers. A receive only reads into the connection's link;
+    // each Pass handles what its links hold, a bounded share per connection.
     void OnTcpReceive(TLSocket* socket);
     void OnTcpCanSend(TLSocket* socket);
     void OnTcpAccept(TLSocket* socket);
-    // What OnTcpReceive does with the bytes it read from a connection (a
-    // host's client or a client's host); a test may hand bytes in directly,
-    // with any socket object standing for the peer.
+    // Puts bytes that came from a connection (a host's client or a client's
+    // host) behind what its link holds, for the next Pass to handle; a test
+    // may hand bytes in directly, with any socket object standing for the peer.
     void ReceiveBytes(TLSocket* socket, const std::string& data);
     void OnTcpDisconnect(TLSocket* socket);
     void OnTcpError(const std::string& text, TLSocket* socket);
@@ -135,22 +136,29 @@ public:
         bool Refused = false;  // kicked or turned away: no longer heard
         bool Dropped = false;  // given up: its departure is yet to be settled
         uint32_t Since = 0;    // tick of its arrival, or of its refusal
-        std::string Buffer;    // bytes of an unfinished message
-        TSendQueue Out;        // what the socket has not taken yet
+        TPeerLink Link;        // what waits to be sent, what waits to be handled
     };
     std::map<TLSocket*, TClient> Clients;
-    // A client's unfinished message from the host, and what it has queued
-    // for the host.
-    std::string HostBuffer;
-    TSendQueue HostOut;
+    // A client's connection to the host.
+    TPeerLink HostLink;
     // A client whose host stopped reading: it has lost the connection.
     bool HostLost = false;
     // Bytes that followed lmStart in the client's last read: the game's.
     std::string GameBytes;
 
 private:
-    void ReceiveFromClient(TLSocket* socket, const std::string& data);
-    void ReceiveFromHost(const std::string& data);
+    // What goes to every client once at the end of a pass, the latest state,
+    // however many messages asked for it.
+    enum TDue : uint8_t { dueAiSlots = 1, duePlayerList = 2, dueLevel = 4, dueFragLimit = 8 };
+    uint8_t Due = 0;
+    void SendDue();
+    // The messages the links hold, as many as each connection's turns allow.
+    void HandleArrived();
+    void HandleFromClient(TLSocket* socket);
+    void HandleFromHost();
+    // The link that takes what arrives on the connection; null for a client
+    // that is no longer heard.
+    TPeerLink* LinkOf(TLSocket* socket);
     // Gives a client up: its socket closes now, its departure (log line, item
     // and slot, the others told) is settled by SettleDepartures, outside the
     // handlers that may be walking the lists.

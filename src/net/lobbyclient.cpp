@@ -11,13 +11,13 @@
 
 namespace zf {
 
-void TLWaitForm::ReceiveFromHost(const std::string& data) {
-    // The host's messages are read one by one: what follows lmStart is the
-    // game's.
-    HostBuffer += data;
-    while (!Done) {
+void TLWaitForm::HandleFromHost() {
+    // The host's messages are handled one by one, as many as the pass's turns
+    // allow: what follows lmStart is the game's.
+    HostLink.NewPass();
+    while (!Done && HostLink.TakeTurn()) {
         TLobbyMessage m;
-        const TLobbyTake take = TakeLobbyMessage(HostBuffer, m);
+        const TLobbyTake take = TakeLobbyMessage(HostLink.In, m);
         if (take == TLobbyTake::NeedMore) break;
         if (take == TLobbyTake::Corrupt) {
             Log(llWarning, "Lobby: the host sent something that is no lobby message");
@@ -28,9 +28,11 @@ void TLWaitForm::ReceiveFromHost(const std::string& data) {
         HandleClientMessage(m);
     }
     if (Result == 1) {
-        GameBytes = std::move(HostBuffer);
-        HostBuffer.clear();
+        GameBytes = std::move(HostLink.In);
+        HostLink.In.clear();
     }
+    const std::vector<TLSocket*> sockets = Net().Sockets();
+    if (!sockets.empty()) HostLink.Resume(sockets.front());
 }
 
 void TLWaitForm::HandleClientMessage(const TLobbyMessage& m) {

@@ -16,29 +16,25 @@ namespace zf {
 
 // --- Receiving
 
-void TLWaitForm::ReceiveFromClient(TLSocket* socket, const std::string& data) {
-    {
-        if (!Clients.count(socket)) Clients[socket].Since = UiGetTicks();
-        TClient& client = Clients[socket];
-        if (client.Refused || client.Dropped) return;
-        client.Buffer += data;
-    }
-    std::vector<TLobbyMessage> messages;
-    const TLobbyCut cut = CutLobbyMessages(Clients[socket].Buffer, messages);
+void TLWaitForm::HandleFromClient(TLSocket* socket) {
     // A handler may give this client up; it is looked up again each time.
-    auto heard = [&] {
+    auto heard = [&]() -> TClient* {
         auto it = Clients.find(socket);
-        return it != Clients.end() && !it->second.Refused && !it->second.Dropped;
+        return it != Clients.end() && !it->second.Refused && !it->second.Dropped ? &it->second : nullptr;
     };
-    for (const TLobbyMessage& m : messages) {
-        if (!heard() || Done) break;
+    // What the turns of this pass do not reach waits for the next one.
+    for (TClient* client = heard(); client && !Done && client->Link.TakeTurn(); client = heard()) {
+        TLobbyMessage m;
+        const TLobbyTake take = TakeLobbyMessage(client->Link.In, m);
+        if (take == TLobbyTake::NeedMore) break;
+        if (take == TLobbyTake::Corrupt) {
+            Log(llWarning, "Lobby: a client sent something that is no lobby message");
+            Kick(socket, LobbyMishmash);
+            break;
+        }
         HandleServerMessage(m, socket);
     }
-    if (cut == TLobbyCut::Corrupt && heard()) {
-        Log(llWarning, "Lobby: a client sent something that is no lobby message");
-        Kick(socket, LobbyMishmash);
-    }
-    SettleDepartures();
+    if (TClient* client = heard()) client->Link.Resume(socket);
 }
 
 void TLWaitForm::HandleServerMessage(const TLobbyMessage& m, TLSocket* socket) {
@@ -64,10 +60,8 @@ void TLWaitForm::HandleServerMessage(const TLobbyMessage& m, TLSocket* socket) {
                 AiSlots[p + 1]->Reset();
                 AiSlots[p + 1]->SetEnabled(false);
             }
-            SendAiSlots();
-            SendPlayerList();
-            LevelChange();
-            FragLimitChange();
+            // The newcomer learns everything, the others the new list.
+            Due |= dueAiSlots | duePlayerList | dueLevel | dueFragLimit;
             return;
         }
         case lmVersion: {
@@ -81,11 +75,13 @@ void TLWaitForm::HandleServerMessage(const TLobbyMessage& m, TLSocket* socket) {
         }
         case lmReady: {
             const bool ready = m.Text == "1";
-            Clients[socket].Ready = ready;
+            TClient& client = Clients[socket];
+            if (client.Ready == ready) return;  // the mark it has: nothing changes
+            client.Ready = ready;
             if (item < 0) return;
             ParticipantList->SetText(item, (ready ? MarkReady : MarkNotReady) +
                                                StripMarks(ParticipantList->GetText(item)));
-            SendPlayerList();
+            Due |= duePlayerList;
             return;
         }
         case lmChat: {
@@ -138,6 +134,20 @@ void TLWaitForm::SendAiSlots() {
     SendToClients(text, lmAiSlots, true);
 }
 
+void TLWaitForm::SendDue() {
+    // Sending may give a client up, whose departure makes the lists due
+    // again; each round needs another departure, so this ends.
+    while (Due != 0) {
+        const uint8_t due = Due;
+        Due = 0;
+        if (due & dueAiSlots) SendAiSlots();
+        if (due & duePlayerList) SendPlayerList();
+        if (due & dueLevel) LevelChange();
+        if (due & dueFragLimit) FragLimitChange();
+        SettleDepartures();
+    }
+}
+
 void TLWaitForm::HostChat(const std::string& line) {
     const std::string clean = CutUtf8(CleanText(line), MaxChatLine);
     AddChatLine(clean);
@@ -174,6 +184,9 @@ void TLWaitForm::Kick(TLSocket* socket, const std::string& reason) {
     if (it == Clients.end() || it->second.Dropped) return;
     it->second.Refused = true;
     it->second.Since = UiGetTicks();  // it waits to go like a stranger
+    // What it sent is not heard any more: its socket is read and forgotten.
+    it->second.Link.In.clear();
+    socket->PauseReading(false);
     DropParticipant(socket);
 }
 
@@ -228,10 +241,10 @@ void TLWaitForm::DropClient(TLSocket* socket) {
     if (it == Clients.end() || it->second.Dropped) return;
     const std::string name = ItemName(socket);
     Log(llWarning, "Lobby: " + (name.empty() ? std::string("a connection") : name) +
-                       " reads nothing (" + std::to_string(it->second.Out.Data.size()) +
+                       " reads nothing (" + std::to_string(it->second.Link.Out.Data.size()) +
                        " bytes wait); the connection is closed");
     it->second.Dropped = true;
-    it->second.Out.Data.clear();
+    it->second.Link.Out.Data.clear();
     socket->Disconnect();
 }
 
@@ -274,8 +287,7 @@ void TLWaitForm::DropParticipant(TLSocket* socket) {
         AiSlots[freed]->SetEnabled(true);
         AiSlots[freed]->Next();
     }
-    SendAiSlots();
-    SendPlayerList();
+    Due |= dueAiSlots | duePlayerList;
 }
 
 uint16_t TLWaitForm::ListenPort() const {
@@ -287,10 +299,13 @@ uint16_t TLWaitForm::ListenPort() const {
 // --- The start
 
 bool TLWaitForm::TryPlay() {
+    // What is due goes before the start, and so does a frag limit typed but
+    // not yet left; a departure that sending causes tells the others first.
     SettleDepartures();
-    // A frag limit typed but not yet left goes to the clients before the start.
+    SendDue();
     FragLimitChange();
     SettleDepartures();
+    SendDue();
     int notReady = 0;
     for (int i = 1; i < ParticipantList->Count(); ++i) {
         auto* s = static_cast<TLSocket*>(ParticipantList->GetObject(i));

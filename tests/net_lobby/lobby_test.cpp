@@ -194,7 +194,7 @@ TEST_F(LobbyTest, KickLeaveAndCloseReachTheClients) {
         static bool inside = false;
         if (!inside && !boFinished) {
             inside = true;
-            bo.Tcp.CallAction();
+            bo.Form.Pass();
             if (bo.Form.Done) {
                 boFinished = true;
                 EXPECT_FALSE(bo.Form.Finish());

@@ -46,11 +46,11 @@ TEST_F(LobbyPeerTest, ASilentReaderIsDroppedAndAFloodOfChatReachesTheOthersWhole
     const int small = 4096;
     setsockopt(toSilent->Handle(), SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
 
-    // The talker chats and flips its ready mark, and every flip sends the
-    // list of long names to both: far more than the bound for the silent
-    // reader. Every chat line is echoed to the talker.
+    // The talker chats and flips its ready mark: its lines and the lists of
+    // long names are far more than the bound for the silent reader. Every
+    // chat line is echoed to the talker.
     std::vector<std::string> lines;
-    for (int i = 0; i < 600; ++i) {
+    for (int i = 0; i < 1200; ++i) {
         lines.push_back("Talker" + tail + ": line " + std::to_string(i));
         talker.Say(lmChat, lines.back());
         talker.Say(lmReady, i % 2 ? "0" : "1");
@@ -69,6 +69,82 @@ TEST_F(LobbyPeerTest, ASilentReaderIsDroppedAndAFloodOfChatReachesTheOthersWhole
     EXPECT_EQ(SlotIndexes(host.Form), "00111");  // the silent reader's slot is a computer's again
     EXPECT_EQ(NetConnection->Count(), 2);         // its connection is closed
     EXPECT_EQ(LogLinesWith("Silent" + tail + " reads nothing"), 1);
+}
+
+// A participant bursts its ready mark, 16 KiB at a time and mostly the mark
+// it has already, while another chats and reads as a client does, through
+// small buffers. The host takes a share of the burst each pass and sends the
+// list at most once a pass: the chat line comes back at once, nobody is
+// dropped, and the burster hears far less than it says.
+TEST_F(LobbyPeerTest, ABurstOfReadyMarksNeitherHoldsUpNorDropsAnotherParticipant) {
+    HostLobby host("Hostess");
+    const int drops = LogLinesWith("reads nothing");
+    ScriptedPeer honest(host.TcpPort(), 4096), burster(host.TcpPort());
+    ASSERT_TRUE(honest.Open() && burster.Open());
+    const std::string tail(240, 'x');  // long names make long player lists
+    const std::string hon = "Honest" + tail, bur = "Burster" + tail;
+    honest.Join(hon);
+    burster.Join(bur);
+    const std::string calm = "[*] Hostess,[ ] " + hon + ",[ ] " + bur;
+    ASSERT_TRUE(PumpPeers(host, {&honest, &burster}, [&] {
+        return !honest.Texts(lmPlayerList).empty() && honest.Texts(lmPlayerList).back() == calm;
+    }));
+    TLSocket* toHonest = HostSideOf(honest);
+    ASSERT_NE(toHonest, nullptr);
+    const int small = 4096;
+    setsockopt(toHonest->Handle(), SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+
+    std::string burst;  // 4096 marks: a few unset it, the rest set it again
+    for (int i = 0; i < 4096; ++i) burst += EncodeLobbyMessage(lmReady, i % 1024 == 0 ? "0" : "1");
+    ASSERT_EQ(burst.size(), 16384u);
+    const size_t listsBefore = honest.Texts(lmPlayerList).size();
+    const size_t heardBefore = burster.BytesReceived, saidBefore = burster.BytesSent;
+    int passes = 0, slowestEcho = 0;
+    auto pass = [&] {
+        host.Form.Pass();
+        ++passes;
+        honest.Pump();
+        burster.Pump();
+    };
+    auto echoed = [&](const std::string& line) {
+        const std::vector<std::string> chat = honest.Texts(lmChat);
+        return !chat.empty() && chat.back() == line;
+    };
+    for (int round = 0; round < 6 && !honest.Gone; ++round) {
+        burster.SendBytes(burst);
+        burster.Pump();
+        const std::string line = hon + ": line " + std::to_string(round);
+        honest.Say(lmChat, line);
+        honest.Pump();
+        int waited = 0;
+        for (; waited < 50 && !echoed(line); ++waited) {
+            pass();
+            if (!echoed(line)) SDL_Delay(1);
+        }
+        slowestEcho = std::max(slowestEcho, waited);
+        for (int i = 0; i < 20; ++i) pass();
+    }
+    EXPECT_LE(slowestEcho, 2) << "passes before the chat line came back";
+    // The burster's last word comes after all its marks: once it is back,
+    // the host has handled them all.
+    const std::string last = bur + ": done";
+    burster.Say(lmChat, last);
+    for (int i = 0; i < 5000 && !honest.Gone && !echoed(last); ++i) {
+        pass();
+        if (i % 64 == 63) SDL_Delay(1);
+    }
+    EXPECT_TRUE(echoed(last));
+    EXPECT_FALSE(honest.Gone);
+    EXPECT_EQ(LogLinesWith("reads nothing"), drops);
+    EXPECT_TRUE(Messages.empty()) << Messages.front();
+    EXPECT_EQ(Items(*host.Form.ParticipantList),
+              (std::vector<std::string>{"[*] Hostess", "[ ] " + hon, "[*] " + bur}));
+    ASSERT_FALSE(honest.Texts(lmPlayerList).empty());
+    EXPECT_EQ(honest.Texts(lmPlayerList).back(), "[*] Hostess,[ ] " + hon + ",[*] " + bur);
+    // At most one list a pass, whatever the burster says.
+    EXPECT_LE(honest.Texts(lmPlayerList).size() - listsBefore, static_cast<size_t>(passes));
+    const size_t said = burster.BytesSent - saidBefore, heard = burster.BytesReceived - heardBefore;
+    EXPECT_LE(heard, said) << "the burster said " << said << " bytes and heard " << heard;
 }
 
 TEST_F(LobbyPeerTest, TwoClientsVanishingAtOnceLeaveQuietly) {
@@ -149,7 +225,7 @@ TEST_F(LobbyPeerTest, TheStartHandsTheLobbysHalfReadMessageToTheGame) {
     const std::string chat = EncodeLobbyMessage(lmChat, "Rita: wait for me");
     rita.SendBytes(chat.substr(0, 5));
     TLSocket* toRita = HostSideOf(rita);
-    ASSERT_TRUE(PumpPeers(host, {&rita}, [&] { return host.Form.Clients[toRita].Buffer.size() == 5; }));
+    ASSERT_TRUE(PumpPeers(host, {&rita}, [&] { return host.Form.Clients[toRita].Link.In.size() == 5; }));
     host.Form.ButtonClick(1);
     ASSERT_TRUE(host.Form.Done) << (Messages.empty() ? "" : Messages.back());
     EXPECT_TRUE(host.Form.Finish());
@@ -177,7 +253,7 @@ TEST_F(LobbyPeerTest, AClientDroppedAtTheStartSendsNothingAfterTheOthersStart) {
     const int small = 4096;
     setsockopt(toSilent->Handle(), SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
     // Bo's chat fills the silent one's socket until the host queues for it.
-    TSendQueue& queued = host.Form.Clients[toSilent].Out;
+    TSendQueue& queued = host.Form.Clients[toSilent].Link.Out;
     for (int i = 0; i < 200 && queued.Data.empty(); ++i) {
         bo.Say(lmChat, "Bo: " + std::string(300, 'c'));
         PumpPeers(host, {&bo, &silent}, [] { return false; }, 5);
@@ -187,7 +263,7 @@ TEST_F(LobbyPeerTest, AClientDroppedAtTheStartSendsNothingAfterTheOthersStart) {
     // with Play still fits, the start behind it does not.
     const size_t fragLimit = EncodeLobbyMessage(lmFragLimit, "50").size();
     queued.Data.resize(LobbySendBound - fragLimit - 1, 'q');
-    ASSERT_TRUE(PumpPeers(host, {&bo}, [&] { return host.Form.Clients[HostSideOf(bo)].Out.Data.empty(); }));
+    ASSERT_TRUE(PumpPeers(host, {&bo}, [&] { return host.Form.Clients[HostSideOf(bo)].Link.Out.Data.empty(); }));
     const size_t before = bo.Got.size();
 
     host.Form.ButtonClick(1);
@@ -219,23 +295,26 @@ TEST_F(LobbyPeerTest, AClientWhoseHostReadsNothingLosesTheConnection) {
         rita.Form.Pass();
     }
     EXPECT_TRUE(rita.Form.Done);
-    EXPECT_LE(rita.Form.HostOut.Data.size(), LobbySendBound + 60009);
+    EXPECT_LE(rita.Form.HostLink.Out.Data.size(), LobbySendBound + 60009);
     EXPECT_EQ(Messages, std::vector<std::string>{mr07});
     EXPECT_EQ(LogLinesWith("the host reads nothing"), 1);
     EXPECT_FALSE(rita.Form.Finish());
 }
 
 // The host's side of the lobby takes bytes from a test as from a socket: a
-// socket object that stands for a peer is enough.
+// socket object that stands for a peer is enough; the next pass handles them.
 TEST_F(LobbyPeerTest, TheHostsReceivePathTakesBytesWithoutASocket) {
     HostLobby host("Hostess");
     TLSocket peer;
     host.Form.ReceiveBytes(&peer, EncodeLobbyMessage(lmJoin, "Rita") + EncodeLobbyMessage(lmVersion, "1.1.0") +
                                       EncodeLobbyMessage(lmChat, "Rita: hi").substr(0, 4));
+    host.Form.Pass();
     EXPECT_EQ(Items(*host.Form.ParticipantList), (std::vector<std::string>{"[*] Hostess", "[ ] Rita"}));
     host.Form.ReceiveBytes(&peer, EncodeLobbyMessage(lmChat, "Rita: hi").substr(4) + std::string("\xff\x01", 2));
+    host.Form.Pass();
     EXPECT_EQ(Items(*host.Form.ChatList).back(), "Rita: hi");
     host.Form.ReceiveBytes(&peer, std::string("\x00", 1));  // garbage: she is turned away
+    host.Form.Pass();
     EXPECT_EQ(host.Form.ParticipantList->Count(), 1);
     host.Form.Pass();
     EXPECT_FALSE(host.Form.Done);

@@ -67,6 +67,7 @@ public:
             const ssize_t n = ::send(fd_, out_.data(), out_.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
             if (n <= 0) break;
             out_.erase(0, static_cast<size_t>(n));
+            BytesSent += static_cast<size_t>(n);
         }
         if (!Reading) return true;
         char buffer[65536];
@@ -74,6 +75,7 @@ public:
             const ssize_t n = ::recv(fd_, buffer, sizeof buffer, MSG_DONTWAIT);
             if (n > 0) {
                 in_.append(buffer, static_cast<size_t>(n));
+                BytesReceived += static_cast<size_t>(n);
                 continue;
             }
             if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) Gone = true;
@@ -104,6 +106,9 @@ public:
 
     std::vector<TLobbyMessage> Got;
     bool Gone = false;  // the other side closed
+    // What the socket took from us, and what we read from it.
+    size_t BytesSent = 0;
+    size_t BytesReceived = 0;
 
 private:
     int fd_ = -1;
