@@ -200,3 +200,78 @@ int main(int argc, char** argv) {
     zf::playrig::StopTempRig(dir);
     return 0;
 }
+
+// --- The host's lobby under a ready-mark burst
+//   BM_LobbyPassUnderAReadyBurst: one pass of the host's lobby with two
+//     participants on loopback, one of which sends 16 KiB bursts of ready
+//     marks (most of them the mark it has already) whenever its socket takes
+//     them, while the other reads; counter burst_per_quiet, the pass as a
+//     ratio to a quiet pass of the same lobby measured in the same run
+//     (goal <= 2).
+#include "net/lobby.h"
+#include "tests/net_lobby/scripted_peer.h"
+#include "ui/baseform.h"
+#include "ui/inputs.h"
+#include "ui/lists.h"
+
+namespace zf {
+namespace {
+
+void BM_LobbyPassUnderAReadyBurst(benchmark::State& state) {
+    const auto rest = UiDelay;
+    UiDelay = [](uint32_t) {};  // a pass's rest is no work of the host's
+    Config->SetValue("Options/Net/Port", int32_t(0));  // a discovery port of its own
+    {
+        TLWaitForm lobby;
+        TLEdit port(nullptr, nullptr, 100);
+        port.Text = "0";
+        lobby.PortEdit = &port;
+        lobby.Prepare(nmServer, "Hostess");
+        test::ScriptedPeer honest(lobby.ListenPort()), burster(lobby.ListenPort());
+        honest.Join("Honest");
+        burster.Join("Burster");
+        const auto pump = [&] {
+            honest.Pump();
+            burster.Pump();
+            honest.Got.clear();
+            burster.Got.clear();
+        };
+        for (int i = 0; i < 5000 && !lobby.Done && lobby.ParticipantList->Count() < 3; ++i) {
+            lobby.Pass();
+            pump();
+            SDL_Delay(1);
+        }
+        if (lobby.Done || lobby.ParticipantList->Count() < 3) {
+            state.SkipWithError("the participants did not join");
+        } else {
+            std::string burst;
+            for (int i = 0; i < 4096; ++i) burst += EncodeLobbyMessage(lmReady, i % 1024 == 0 ? "0" : "1");
+            double quiet = 0;
+            const int quietPasses = 300;
+            for (int i = 0; i < quietPasses; ++i) {
+                const auto t0 = std::chrono::steady_clock::now();
+                lobby.Pass();
+                quiet += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+                pump();
+            }
+            quiet /= quietPasses;
+            double total = 0;
+            for (auto _ : state) {
+                if (burster.Sent()) burster.SendBytes(burst);
+                burster.Pump();
+                total += benchtime::TimeOnce(state, [&] { lobby.Pass(); });
+                pump();
+            }
+            state.counters["burst_per_quiet"] = total / static_cast<double>(state.iterations()) / quiet;
+        }
+        honest.Close();
+        burster.Close();
+        lobby.ButtonClick(2);
+        lobby.Finish();
+    }
+    UiDelay = rest;
+}
+BENCHMARK(BM_LobbyPassUnderAReadyBurst)->UseManualTime()->Iterations(2000);
+
+}  // namespace
+}  // namespace zf

@@ -222,7 +222,7 @@ bool TLWaitForm::Finish() {
         } else {
             for (auto& [socket, client] : Clients)
                 if (!client.Dropped && socket->Connected()) {
-                    SetConnectionLeftovers(socket, {std::move(client.Link.Out.Data), std::move(client.Link.In)});
+                    SetConnectionLeftovers(socket, {std::move(client.Link.Out.Data), client.Link.In.substr(client.Handled)});
                     socket->PauseReading(false);
                 }
         }

@@ -137,6 +137,7 @@ public:
         bool Dropped = false;  // given up: its departure is yet to be settled
         uint32_t Since = 0;    // tick of its arrival, or of its refusal
         TPeerLink Link;        // what waits to be sent, what waits to be handled
+        size_t Handled = 0;    // bytes at the front of Link.In handled already
     };
     std::map<TLSocket*, TClient> Clients;
     // A client's connection to the host.
@@ -149,9 +150,12 @@ public:
 private:
     // What goes to every client once at the end of a pass, the latest state,
     // however many messages asked for it.
-    enum TDue : uint8_t { dueAiSlots = 1, duePlayerList = 2, dueLevel = 4, dueFragLimit = 8 };
+    // dueMarks: the participants' rows are brought up to their ready marks
+    // first, and the list goes only when a row changed.
+    enum TDue : uint8_t { dueAiSlots = 1, duePlayerList = 2, dueLevel = 4, dueFragLimit = 8, dueMarks = 16 };
     uint8_t Due = 0;
     void SendDue();
+    bool RefreshMarks();
     // The messages the links hold, as many as each connection's turns allow.
     void HandleArrived();
     void HandleFromClient(TLSocket* socket);

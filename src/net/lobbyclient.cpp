@@ -13,11 +13,13 @@ namespace zf {
 
 void TLWaitForm::HandleFromHost() {
     // The host's messages are handled one by one, as many as the pass's turns
-    // allow: what follows lmStart is the game's.
+    // allow, read in place and cut off once: what follows lmStart is the
+    // game's.
     HostLink.NewPass();
+    size_t at = 0;
     while (!Done && HostLink.TakeTurn()) {
         TLobbyMessage m;
-        const TLobbyTake take = TakeLobbyMessage(HostLink.In, m);
+        const TLobbyTake take = ReadLobbyMessage(HostLink.In, at, m);
         if (take == TLobbyTake::NeedMore) break;
         if (take == TLobbyTake::Corrupt) {
             Log(llWarning, "Lobby: the host sent something that is no lobby message");
@@ -27,6 +29,7 @@ void TLWaitForm::HandleFromHost() {
         }
         HandleClientMessage(m);
     }
+    HostLink.In.erase(0, at);
     if (Result == 1) {
         GameBytes = std::move(HostLink.In);
         HostLink.In.clear();

@@ -22,10 +22,13 @@ void TLWaitForm::HandleFromClient(TLSocket* socket) {
         auto it = Clients.find(socket);
         return it != Clients.end() && !it->second.Refused && !it->second.Dropped ? &it->second : nullptr;
     };
-    // What the turns of this pass do not reach waits for the next one.
-    for (TClient* client = heard(); client && !Done && client->Link.TakeTurn(); client = heard()) {
+    // The messages are read in place; what the turns of this pass do not
+    // reach waits for the next one.
+    TClient* first = heard();
+    size_t at = first ? first->Handled : 0;
+    for (TClient* client = first; client && !Done && client->Link.TakeTurn(); client = heard()) {
         TLobbyMessage m;
-        const TLobbyTake take = TakeLobbyMessage(client->Link.In, m);
+        const TLobbyTake take = ReadLobbyMessage(client->Link.In, at, m);
         if (take == TLobbyTake::NeedMore) break;
         if (take == TLobbyTake::Corrupt) {
             Log(llWarning, "Lobby: a client sent something that is no lobby message");
@@ -34,7 +37,16 @@ void TLWaitForm::HandleFromClient(TLSocket* socket) {
         }
         HandleServerMessage(m, socket);
     }
-    if (TClient* client = heard()) client->Link.Resume(socket);
+    if (TClient* client = heard()) {
+        // The handled bytes are cut off once they are half of what waits, so
+        // that a long backlog is not moved at every pass.
+        client->Handled = at;
+        if (2 * at >= client->Link.In.size()) {
+            client->Link.In.erase(0, at);
+            client->Handled = 0;
+        }
+        client->Link.Resume(socket);
+    }
 }
 
 void TLWaitForm::HandleServerMessage(const TLobbyMessage& m, TLSocket* socket) {
@@ -74,14 +86,9 @@ void TLWaitForm::HandleServerMessage(const TLobbyMessage& m, TLSocket* socket) {
             return;
         }
         case lmReady: {
-            const bool ready = m.Text == "1";
-            TClient& client = Clients[socket];
-            if (client.Ready == ready) return;  // the mark it has: nothing changes
-            client.Ready = ready;
-            if (item < 0) return;
-            ParticipantList->SetText(item, (ready ? MarkReady : MarkNotReady) +
-                                               StripMarks(ParticipantList->GetText(item)));
-            Due |= duePlayerList;
+            // Its row shows the mark it has at the end of the pass.
+            Clients[socket].Ready = m.Text == "1";
+            if (item >= 0) Due |= dueMarks;
             return;
         }
         case lmChat: {
@@ -138,6 +145,7 @@ void TLWaitForm::SendDue() {
     // Sending may give a client up, whose departure makes the lists due
     // again; each round needs another departure, so this ends.
     while (Due != 0) {
+        if ((Due & dueMarks) && RefreshMarks()) Due |= duePlayerList;
         const uint8_t due = Due;
         Due = 0;
         if (due & dueAiSlots) SendAiSlots();
@@ -146,6 +154,20 @@ void TLWaitForm::SendDue() {
         if (due & dueFragLimit) FragLimitChange();
         SettleDepartures();
     }
+}
+
+bool TLWaitForm::RefreshMarks() {
+    bool changed = false;
+    for (int i = 1; i < ParticipantList->Count(); ++i) {
+        auto it = Clients.find(static_cast<TLSocket*>(ParticipantList->GetObject(i)));
+        const bool ready = it != Clients.end() && it->second.Ready;
+        const std::string item = ParticipantList->GetText(i);
+        const std::string marked = (ready ? MarkReady : MarkNotReady) + StripMarks(item);
+        if (marked == item) continue;  // the mark it had: nothing to draw or send
+        ParticipantList->SetText(i, marked);
+        changed = true;
+    }
+    return changed;
 }
 
 void TLWaitForm::HostChat(const std::string& line) {
@@ -186,6 +208,7 @@ void TLWaitForm::Kick(TLSocket* socket, const std::string& reason) {
     it->second.Since = UiGetTicks();  // it waits to go like a stranger
     // What it sent is not heard any more: its socket is read and forgotten.
     it->second.Link.In.clear();
+    it->second.Handled = 0;
     socket->PauseReading(false);
     DropParticipant(socket);
 }

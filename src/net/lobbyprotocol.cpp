@@ -35,27 +35,39 @@ std::string EncodeLobbyMessage(uint8_t type, const std::string& text) {
     return m;
 }
 
-TLobbyTake TakeLobbyMessage(std::string& buffer, TLobbyMessage& out) {
-    if (buffer.size() < LobbyHeaderSize) return TLobbyTake::NeedMore;
-    const auto type = static_cast<uint8_t>(buffer[0]);
-    const size_t length = static_cast<uint8_t>(buffer[1]) |
-                          (static_cast<size_t>(static_cast<uint8_t>(buffer[2])) << 8);
+TLobbyTake ReadLobbyMessage(const std::string& buffer, size_t& at, TLobbyMessage& out) {
+    if (at > buffer.size() || buffer.size() - at < LobbyHeaderSize) return TLobbyTake::NeedMore;
+    const char* m = buffer.data() + at;
+    const auto type = static_cast<uint8_t>(m[0]);
+    const size_t length = static_cast<uint8_t>(m[1]) | (static_cast<size_t>(static_cast<uint8_t>(m[2])) << 8);
     if (type >= LobbyMessageTypeCount || length < LobbyHeaderSize) return TLobbyTake::Corrupt;
-    if (buffer.size() < length) return TLobbyTake::NeedMore;
+    if (buffer.size() - at < length) return TLobbyTake::NeedMore;
     out.Type = type;
-    out.Text = buffer.substr(LobbyHeaderSize, length - LobbyHeaderSize);
-    buffer.erase(0, length);
+    out.Text.assign(m + LobbyHeaderSize, length - LobbyHeaderSize);
+    at += length;
     return TLobbyTake::Got;
 }
 
+TLobbyTake TakeLobbyMessage(std::string& buffer, TLobbyMessage& out) {
+    size_t at = 0;
+    const TLobbyTake take = ReadLobbyMessage(buffer, at, out);
+    buffer.erase(0, at);
+    return take;
+}
+
 TLobbyCut CutLobbyMessages(std::string& buffer, std::vector<TLobbyMessage>& out) {
+    // Read in place, cut off once: a buffer of many small messages is not
+    // moved again for each.
+    size_t at = 0;
     for (;;) {
         TLobbyMessage m;
-        switch (TakeLobbyMessage(buffer, m)) {
-            case TLobbyTake::Got: out.push_back(std::move(m)); break;
-            case TLobbyTake::NeedMore: return TLobbyCut::Ok;
-            case TLobbyTake::Corrupt: return TLobbyCut::Corrupt;
+        const TLobbyTake take = ReadLobbyMessage(buffer, at, m);
+        if (take == TLobbyTake::Got) {
+            out.push_back(std::move(m));
+            continue;
         }
+        buffer.erase(0, at);
+        return take == TLobbyTake::NeedMore ? TLobbyCut::Ok : TLobbyCut::Corrupt;
     }
 }
 

@@ -37,6 +37,10 @@ struct TLobbyMessage {
 std::string EncodeLobbyMessage(uint8_t type, const std::string& text);
 
 enum class TLobbyTake { Got, NeedMore, Corrupt };
+// Reads the message that starts at offset At of Buffer when it is complete
+// and moves At behind it; Buffer itself stays as it is, so that a reader of
+// many messages cuts them off once. NeedMore and Corrupt as below.
+TLobbyTake ReadLobbyMessage(const std::string& buffer, size_t& at, TLobbyMessage& out);
 // Takes one message off the front of Buffer when it is complete. Corrupt when
 // the buffer starts with something that is no lobby message (a type above 10
 // or a length below 3); Buffer is then left as it is.
