@@ -342,6 +342,39 @@ TEST_F(LobbyTest, AClientFramesTheHostsStreamAndKeepsTheGamesBytes) {
     rita.Tcp.Disconnect();
 }
 
+// A host that talks fast holds its client's screen up no more than a client
+// holds up the host's: each pass handles a share of what came, in order, and
+// the game's bytes behind the start still go to the game.
+TEST_F(LobbyTest, AClientHandlesAShareOfTheHostsMessagesEachPass) {
+    RawPeer fake;
+    uint16_t port = 0;
+    TLSocket* conn = nullptr;
+    ASSERT_NO_FATAL_FAILURE(fake.Listen(port, conn));
+    ClientLobby rita("Rita", port);
+    ASSERT_TRUE(PumpUntil([&] { return conn && fake.Got.size() >= 2; }, {}, {&fake.Tcp}));
+    std::vector<std::string> lines;  // short lines, each one row, fewer than the history keeps
+    std::string flood;
+    for (int i = 0; i < 150; ++i) {
+        lines.push_back("Hostess: line " + std::to_string(i));
+        flood += EncodeLobbyMessage(lmChat, lines.back());
+    }
+    ASSERT_EQ(fake.Tcp.Send(flood + EncodeLobbyMessage(lmStart, "") + "GAME", conn),
+              static_cast<int32_t>(flood.size() + 3 + 4));
+    int mostInAPass = 0;
+    for (int i = 0; i < 3000 && !rita.Form.Done; ++i) {
+        const int rows = rita.Form.ChatList->Count();
+        rita.Form.Pass();
+        mostInAPass = std::max(mostInAPass, rita.Form.ChatList->Count() - rows);
+    }
+    ASSERT_TRUE(rita.Form.Done);
+    EXPECT_EQ(Items(*rita.Form.ChatList), lines);
+    EXPECT_LE(mostInAPass, MessagesPerPass);
+    EXPECT_EQ(rita.Form.GameBytes, "GAME");
+    EXPECT_TRUE(rita.Form.Finish());
+    EXPECT_EQ(TakeHandoverBytes(), "GAME");
+    rita.Tcp.Disconnect();
+}
+
 TEST_F(LobbyTest, AClientEndsOnMessagesOnlyAClientSends) {
     RawPeer fake;
     uint16_t port = 0;

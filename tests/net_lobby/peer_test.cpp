@@ -232,6 +232,31 @@ TEST_F(LobbyPeerTest, TheStartHandsTheLobbysHalfReadMessageToTheGame) {
     EXPECT_EQ(TakeConnectionLeftovers(toRita).Unread, chat.substr(0, 5));
 }
 
+// The silent one stops reading and the talker's chat fills its socket until
+// the host queues for it; then its queue is made to hold fill bytes.
+void QueueForASilentReader(HostLobby& host, ScriptedPeer& talker, ScriptedPeer& silent, size_t fill) {
+    silent.Reading = false;
+    TLSocket* toSilent = HostSideOf(silent);
+    ASSERT_NE(toSilent, nullptr);
+    const int small = 4096;
+    setsockopt(toSilent->Handle(), SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+    TSendQueue& queued = host.Form.Clients[toSilent].Link.Out;
+    for (int i = 0; i < 200 && queued.Data.empty(); ++i) {
+        talker.Say(lmChat, "Bo: " + std::string(300, 'c'));
+        PumpPeers(host, {&talker, &silent}, [] { return false; }, 5);
+    }
+    ASSERT_FALSE(queued.Data.empty());
+    queued.Data.resize(fill, 'q');
+    ASSERT_TRUE(PumpPeers(host, {&talker}, [&] { return host.Form.Clients[HostSideOf(talker)].Link.Out.Data.empty(); }));
+}
+
+// The types of the messages a peer got from the index from on.
+std::vector<uint8_t> TypesFrom(const ScriptedPeer& peer, size_t from) {
+    std::vector<uint8_t> types;
+    for (size_t i = from; i < peer.Got.size(); ++i) types.push_back(peer.Got[i].Type);
+    return types;
+}
+
 // A client that is given up because its start message no longer fits its
 // queue leaves the lobby after the others have had theirs: nothing may
 // follow the start on their connections, where the game's stream begins.
@@ -247,23 +272,10 @@ TEST_F(LobbyPeerTest, AClientDroppedAtTheStartSendsNothingAfterTheOthersStart) {
         return Items(*host.Form.ParticipantList) ==
                std::vector<std::string>{"[*] Hostess", "[*] Bo", "[*] Silent"};
     }));
-    silent.Reading = false;
-    TLSocket* toSilent = HostSideOf(silent);
-    ASSERT_NE(toSilent, nullptr);
-    const int small = 4096;
-    setsockopt(toSilent->Handle(), SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
-    // Bo's chat fills the silent one's socket until the host queues for it.
-    TSendQueue& queued = host.Form.Clients[toSilent].Link.Out;
-    for (int i = 0; i < 200 && queued.Data.empty(); ++i) {
-        bo.Say(lmChat, "Bo: " + std::string(300, 'c'));
-        PumpPeers(host, {&bo, &silent}, [] { return false; }, 5);
-    }
-    ASSERT_FALSE(queued.Data.empty());
     // Its queue stands just below the bound: the frag limit that goes out
     // with Play still fits, the start behind it does not.
     const size_t fragLimit = EncodeLobbyMessage(lmFragLimit, "50").size();
-    queued.Data.resize(LobbySendBound - fragLimit - 1, 'q');
-    ASSERT_TRUE(PumpPeers(host, {&bo}, [&] { return host.Form.Clients[HostSideOf(bo)].Link.Out.Data.empty(); }));
+    ASSERT_NO_FATAL_FAILURE(QueueForASilentReader(host, bo, silent, LobbySendBound - fragLimit - 1));
     const size_t before = bo.Got.size();
 
     host.Form.ButtonClick(1);
@@ -272,9 +284,37 @@ TEST_F(LobbyPeerTest, AClientDroppedAtTheStartSendsNothingAfterTheOthersStart) {
     EXPECT_EQ(LogLinesWith("Silent reads nothing"), 1);
     ASSERT_TRUE(PumpPeers(host, {&bo}, [&] { return !bo.Texts(lmStart).empty(); }));
     PumpUntil([&] { bo.Pump(); return false; }, {}, {}, 200);
-    std::vector<uint8_t> after;
-    for (size_t i = before; i < bo.Got.size(); ++i) after.push_back(bo.Got[i].Type);
-    EXPECT_EQ(after, (std::vector<uint8_t>{lmFragLimit, lmStart}));
+    EXPECT_EQ(TypesFrom(bo, before), (std::vector<uint8_t>{lmFragLimit, lmStart}));
+}
+
+// A client ahead of Bo that is given up when the frag limit that goes out
+// with Play overflows its queue: Bo gets the list without it before his
+// start, so that he knows he has moved up a place when his game begins.
+TEST_F(LobbyPeerTest, AClientDroppedJustBeforeTheStartIsOffTheListTheOthersGetFirst) {
+    HostLobby host("Hostess");
+    ScriptedPeer quiet(host.TcpPort(), 4096), bo(host.TcpPort());
+    quiet.Join("Quiet");
+    quiet.Say(lmReady, "1");
+    ASSERT_TRUE(PumpPeers(host, {&quiet}, [&] { return host.Form.ParticipantList->Count() == 2; }));
+    bo.Join("Bo");
+    bo.Say(lmReady, "1");
+    ASSERT_TRUE(PumpPeers(host, {&quiet, &bo}, [&] {
+        return Items(*host.Form.ParticipantList) ==
+               std::vector<std::string>{"[*] Hostess", "[*] Quiet", "[*] Bo"};
+    }));
+    ASSERT_NO_FATAL_FAILURE(QueueForASilentReader(host, bo, quiet, LobbySendBound - 1));
+    const size_t before = bo.Got.size();
+
+    host.Form.ButtonClick(1);
+    ASSERT_TRUE(host.Form.Done) << (Messages.empty() ? "" : Messages.back());
+    EXPECT_TRUE(host.Form.Finish());
+    EXPECT_EQ(LogLinesWith("Quiet reads nothing"), 1);
+    ASSERT_TRUE(PumpPeers(host, {&bo}, [&] { return !bo.Texts(lmStart).empty(); }));
+    PumpUntil([&] { bo.Pump(); return false; }, {}, {}, 200);
+    EXPECT_EQ(TypesFrom(bo, before), (std::vector<uint8_t>{lmFragLimit, lmAiSlots, lmPlayerList, lmStart}));
+    EXPECT_EQ(bo.Texts(lmPlayerList).back(), "[*] Hostess,[*] Bo");
+    EXPECT_EQ(GameSetup.PlayerCount, 5);
+    EXPECT_EQ(ConnectionPlayerOf(HostSideOf(bo)), 1);
 }
 
 // A client lobby whose host reads nothing queues no more than the bound: past
