@@ -1,6 +1,8 @@
 // Host and client lobbies of one process over loopback.
 #include "lobby_fixture.h"
 
+#include <optional>
+
 #include "shell/texts.h"
 #include "world/mainwindow.h"
 
@@ -308,15 +310,29 @@ TEST_F(LobbyTest, TheHostTurnsAwayWhatAPeerMustNotDo) {
     EXPECT_TRUE(host.Form.Finish());
 }
 
+// A host that is only a socket of the test, and a client lobby that has
+// connected to it and said who it is.
+struct FakeHostAndRita {
+    RawPeer Fake;
+    uint16_t Port = 0;
+    TLSocket* Conn = nullptr;
+    std::optional<ClientLobby> Rita;
+};
+
+void ConnectRita(FakeHostAndRita& f) {
+    ASSERT_NO_FATAL_FAILURE(f.Fake.Listen(f.Port, f.Conn));
+    f.Rita.emplace("Rita", f.Port);
+    ASSERT_TRUE(LobbyFixture::PumpUntil([&] { return f.Conn && f.Fake.Got.size() >= 2; }, {},
+                                        {&f.Fake.Tcp}));
+}
+
 // A client lobby facing a host that is only a socket of the test.
 TEST_F(LobbyTest, AClientFramesTheHostsStreamAndKeepsTheGamesBytes) {
-    RawPeer fake;
-    uint16_t port = 0;
-    TLSocket* conn = nullptr;
-    ASSERT_NO_FATAL_FAILURE(fake.Listen(port, conn));
-
-    ClientLobby rita("Rita", port);
-    ASSERT_TRUE(PumpUntil([&] { return conn && fake.Got.size() >= 2; }, {}, {&fake.Tcp}));
+    FakeHostAndRita f;
+    ASSERT_NO_FATAL_FAILURE(ConnectRita(f));
+    RawPeer& fake = f.Fake;
+    TLSocket* conn = f.Conn;
+    ClientLobby& rita = *f.Rita;
     EXPECT_EQ(fake.Got[0], (TLobbyMessage{lmJoin, "Rita"}));
     EXPECT_EQ(fake.Got[1], (TLobbyMessage{lmVersion, "1.1.0"}));
 
@@ -346,19 +362,17 @@ TEST_F(LobbyTest, AClientFramesTheHostsStreamAndKeepsTheGamesBytes) {
 // holds up the host's: each pass handles a share of what came, in order, and
 // the game's bytes behind the start still go to the game.
 TEST_F(LobbyTest, AClientHandlesAShareOfTheHostsMessagesEachPass) {
-    RawPeer fake;
-    uint16_t port = 0;
-    TLSocket* conn = nullptr;
-    ASSERT_NO_FATAL_FAILURE(fake.Listen(port, conn));
-    ClientLobby rita("Rita", port);
-    ASSERT_TRUE(PumpUntil([&] { return conn && fake.Got.size() >= 2; }, {}, {&fake.Tcp}));
+    FakeHostAndRita f;
+    ASSERT_NO_FATAL_FAILURE(ConnectRita(f));
+    RawPeer& fake = f.Fake;
+    ClientLobby& rita = *f.Rita;
     std::vector<std::string> lines;  // short lines, each one row, fewer than the history keeps
     std::string flood;
     for (int i = 0; i < 150; ++i) {
         lines.push_back("Hostess: line " + std::to_string(i));
         flood += EncodeLobbyMessage(lmChat, lines.back());
     }
-    ASSERT_EQ(fake.Tcp.Send(flood + EncodeLobbyMessage(lmStart, "") + "GAME", conn),
+    ASSERT_EQ(fake.Tcp.Send(flood + EncodeLobbyMessage(lmStart, "") + "GAME", f.Conn),
               static_cast<int32_t>(flood.size() + 3 + 4));
     int mostInAPass = 0;
     for (int i = 0; i < 3000 && !rita.Form.Done; ++i) {
@@ -376,12 +390,11 @@ TEST_F(LobbyTest, AClientHandlesAShareOfTheHostsMessagesEachPass) {
 }
 
 TEST_F(LobbyTest, AClientEndsOnMessagesOnlyAClientSends) {
-    RawPeer fake;
-    uint16_t port = 0;
-    TLSocket* conn = nullptr;
-    ASSERT_NO_FATAL_FAILURE(fake.Listen(port, conn));
-    ClientLobby rita("Rita", port);
-    ASSERT_TRUE(PumpUntil([&] { return conn != nullptr; }, {}, {&fake.Tcp}));
+    FakeHostAndRita f;
+    ASSERT_NO_FATAL_FAILURE(ConnectRita(f));
+    RawPeer& fake = f.Fake;
+    TLSocket* conn = f.Conn;
+    ClientLobby& rita = *f.Rita;
     fake.Send(lmFragLimit, "x9", conn);  // not a number: ignored
     fake.Send(lmReady, "1", conn);
     ASSERT_TRUE(PumpUntil([&] { return rita.Form.Done; }, {&rita.Form}, {&fake.Tcp}));

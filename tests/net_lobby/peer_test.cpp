@@ -232,6 +232,20 @@ TEST_F(LobbyPeerTest, TheStartHandsTheLobbysHalfReadMessageToTheGame) {
     EXPECT_EQ(TakeConnectionLeftovers(toRita).Unread, chat.substr(0, 5));
 }
 
+// The peers join one after the other and mark themselves ready.
+void JoinReady(HostLobby& host, const std::vector<std::pair<ScriptedPeer*, std::string>>& peers) {
+    std::vector<ScriptedPeer*> joined;
+    std::vector<std::string> items = {"[*] Hostess"};
+    for (const auto& [peer, name] : peers) {
+        peer->Join(name);
+        peer->Say(lmReady, "1");
+        joined.push_back(peer);
+        items.push_back("[*] " + name);
+        const std::vector<std::string> want = items;
+        ASSERT_TRUE(PumpPeers(host, joined, [&] { return Items(*host.Form.ParticipantList) == want; }));
+    }
+}
+
 // The silent one stops reading and the talker's chat fills its socket until
 // the host queues for it; then its queue is made to hold fill bytes.
 void QueueForASilentReader(HostLobby& host, ScriptedPeer& talker, ScriptedPeer& silent, size_t fill) {
@@ -250,11 +264,19 @@ void QueueForASilentReader(HostLobby& host, ScriptedPeer& talker, ScriptedPeer& 
     ASSERT_TRUE(PumpPeers(host, {&talker}, [&] { return host.Form.Clients[HostSideOf(talker)].Link.Out.Data.empty(); }));
 }
 
-// The types of the messages a peer got from the index from on.
-std::vector<uint8_t> TypesFrom(const ScriptedPeer& peer, size_t from) {
-    std::vector<uint8_t> types;
-    for (size_t i = from; i < peer.Got.size(); ++i) types.push_back(peer.Got[i].Type);
-    return types;
+// The host presses Play with Bo and the silent one ready: the game starts
+// and the silent one is given up. Got: the types of what Bo had from then on.
+void StartWithoutTheSilentOne(HostLobby& host, ScriptedPeer& bo, const std::string& silent,
+                              std::vector<uint8_t>& got) {
+    const size_t before = bo.Got.size();
+    host.Form.ButtonClick(1);
+    const std::vector<std::string>& boxes = LobbyFixture::Messages;
+    ASSERT_TRUE(host.Form.Done) << (boxes.empty() ? "" : boxes.back());
+    EXPECT_TRUE(host.Form.Finish());
+    EXPECT_EQ(LogLinesWith(silent + " reads nothing"), 1);
+    ASSERT_TRUE(PumpPeers(host, {&bo}, [&] { return !bo.Texts(lmStart).empty(); }));
+    LobbyFixture::PumpUntil([&] { bo.Pump(); return false; }, {}, {}, 200);
+    for (size_t i = before; i < bo.Got.size(); ++i) got.push_back(bo.Got[i].Type);
 }
 
 // A client that is given up because its start message no longer fits its
@@ -263,28 +285,14 @@ std::vector<uint8_t> TypesFrom(const ScriptedPeer& peer, size_t from) {
 TEST_F(LobbyPeerTest, AClientDroppedAtTheStartSendsNothingAfterTheOthersStart) {
     HostLobby host("Hostess");
     ScriptedPeer bo(host.TcpPort()), silent(host.TcpPort(), 4096);
-    bo.Join("Bo");
-    bo.Say(lmReady, "1");
-    ASSERT_TRUE(PumpPeers(host, {&bo}, [&] { return host.Form.ParticipantList->Count() == 2; }));
-    silent.Join("Silent");
-    silent.Say(lmReady, "1");
-    ASSERT_TRUE(PumpPeers(host, {&bo, &silent}, [&] {
-        return Items(*host.Form.ParticipantList) ==
-               std::vector<std::string>{"[*] Hostess", "[*] Bo", "[*] Silent"};
-    }));
+    ASSERT_NO_FATAL_FAILURE(JoinReady(host, {{&bo, "Bo"}, {&silent, "Silent"}}));
     // Its queue stands just below the bound: the frag limit that goes out
     // with Play still fits, the start behind it does not.
     const size_t fragLimit = EncodeLobbyMessage(lmFragLimit, "50").size();
     ASSERT_NO_FATAL_FAILURE(QueueForASilentReader(host, bo, silent, LobbySendBound - fragLimit - 1));
-    const size_t before = bo.Got.size();
-
-    host.Form.ButtonClick(1);
-    ASSERT_TRUE(host.Form.Done) << (Messages.empty() ? "" : Messages.back());
-    EXPECT_TRUE(host.Form.Finish());
-    EXPECT_EQ(LogLinesWith("Silent reads nothing"), 1);
-    ASSERT_TRUE(PumpPeers(host, {&bo}, [&] { return !bo.Texts(lmStart).empty(); }));
-    PumpUntil([&] { bo.Pump(); return false; }, {}, {}, 200);
-    EXPECT_EQ(TypesFrom(bo, before), (std::vector<uint8_t>{lmFragLimit, lmStart}));
+    std::vector<uint8_t> after;
+    ASSERT_NO_FATAL_FAILURE(StartWithoutTheSilentOne(host, bo, "Silent", after));
+    EXPECT_EQ(after, (std::vector<uint8_t>{lmFragLimit, lmStart}));
 }
 
 // A client ahead of Bo that is given up when the frag limit that goes out
@@ -293,25 +301,11 @@ TEST_F(LobbyPeerTest, AClientDroppedAtTheStartSendsNothingAfterTheOthersStart) {
 TEST_F(LobbyPeerTest, AClientDroppedJustBeforeTheStartIsOffTheListTheOthersGetFirst) {
     HostLobby host("Hostess");
     ScriptedPeer quiet(host.TcpPort(), 4096), bo(host.TcpPort());
-    quiet.Join("Quiet");
-    quiet.Say(lmReady, "1");
-    ASSERT_TRUE(PumpPeers(host, {&quiet}, [&] { return host.Form.ParticipantList->Count() == 2; }));
-    bo.Join("Bo");
-    bo.Say(lmReady, "1");
-    ASSERT_TRUE(PumpPeers(host, {&quiet, &bo}, [&] {
-        return Items(*host.Form.ParticipantList) ==
-               std::vector<std::string>{"[*] Hostess", "[*] Quiet", "[*] Bo"};
-    }));
+    ASSERT_NO_FATAL_FAILURE(JoinReady(host, {{&quiet, "Quiet"}, {&bo, "Bo"}}));
     ASSERT_NO_FATAL_FAILURE(QueueForASilentReader(host, bo, quiet, LobbySendBound - 1));
-    const size_t before = bo.Got.size();
-
-    host.Form.ButtonClick(1);
-    ASSERT_TRUE(host.Form.Done) << (Messages.empty() ? "" : Messages.back());
-    EXPECT_TRUE(host.Form.Finish());
-    EXPECT_EQ(LogLinesWith("Quiet reads nothing"), 1);
-    ASSERT_TRUE(PumpPeers(host, {&bo}, [&] { return !bo.Texts(lmStart).empty(); }));
-    PumpUntil([&] { bo.Pump(); return false; }, {}, {}, 200);
-    EXPECT_EQ(TypesFrom(bo, before), (std::vector<uint8_t>{lmFragLimit, lmAiSlots, lmPlayerList, lmStart}));
+    std::vector<uint8_t> after;
+    ASSERT_NO_FATAL_FAILURE(StartWithoutTheSilentOne(host, bo, "Quiet", after));
+    EXPECT_EQ(after, (std::vector<uint8_t>{lmFragLimit, lmAiSlots, lmPlayerList, lmStart}));
     EXPECT_EQ(bo.Texts(lmPlayerList).back(), "[*] Hostess,[*] Bo");
     EXPECT_EQ(GameSetup.PlayerCount, 5);
     EXPECT_EQ(ConnectionPlayerOf(HostSideOf(bo)), 1);
