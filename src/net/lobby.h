@@ -149,9 +149,9 @@ public:
 
 private:
     // What goes to every client once at the end of a pass, the latest state,
-    // however many messages asked for it.
-    // dueMarks: the participants' rows are brought up to their ready marks
-    // first, and the list goes only when a row changed.
+    // however many messages asked for it; for dueMarks the participants' rows
+    // are brought up to their ready marks first, and the list goes only when
+    // a row changed.
     enum TDue : uint8_t { dueAiSlots = 1, duePlayerList = 2, dueLevel = 4, dueFragLimit = 8, dueMarks = 16 };
     uint8_t Due = 0;
     void SendDue();

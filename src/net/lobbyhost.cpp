@@ -86,8 +86,11 @@ void TLWaitForm::HandleServerMessage(const TLobbyMessage& m, TLSocket* socket) {
             return;
         }
         case lmReady: {
+            const bool ready = m.Text == "1";
+            TClient& client = Clients[socket];
+            if (client.Ready == ready) return;  // the mark it has: nothing changes
+            client.Ready = ready;
             // Its row shows the mark it has at the end of the pass.
-            Clients[socket].Ready = m.Text == "1";
             if (item >= 0) Due |= dueMarks;
             return;
         }
@@ -209,7 +212,7 @@ void TLWaitForm::Kick(TLSocket* socket, const std::string& reason) {
     // What it sent is not heard any more: its socket is read and forgotten.
     it->second.Link.In.clear();
     it->second.Handled = 0;
-    socket->PauseReading(false);
+    if (socket) socket->PauseReading(false);
     DropParticipant(socket);
 }
 
