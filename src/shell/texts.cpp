@@ -1,5 +1,7 @@
 #include "shell/texts.h"
 
+#include <fribidi.h>
+
 #include <cstdlib>
 #include <iterator>
 
@@ -74,6 +76,165 @@ std::string ReverseUtf8(std::string_view s) {
         pos += len;
     }
     return out;
+}
+
+namespace {
+
+// The code point of the character of Len bytes at Pos (as Utf8CharLength
+// splits the text); U+FFFD for a stray byte, an overlong form, a surrogate or
+// a value past U+10FFFF, which the renderer would not draw either.
+uint32_t DecodeChar(std::string_view s, size_t pos, size_t len) {
+    const auto b = [&](size_t i) { return static_cast<uint32_t>(static_cast<unsigned char>(s[pos + i])); };
+    constexpr uint32_t Bad = 0xFFFD;
+    switch (len) {
+        case 1:
+            return b(0) < 0x80 ? b(0) : Bad;
+        case 2: {
+            const uint32_t c = ((b(0) & 0x1F) << 6) | (b(1) & 0x3F);
+            return c >= 0x80 ? c : Bad;
+        }
+        case 3: {
+            const uint32_t c = ((b(0) & 0x0F) << 12) | ((b(1) & 0x3F) << 6) | (b(2) & 0x3F);
+            return c >= 0x800 && (c < 0xD800 || c > 0xDFFF) ? c : Bad;
+        }
+        default: {
+            const uint32_t c =
+                ((b(0) & 0x07) << 18) | ((b(1) & 0x3F) << 12) | ((b(2) & 0x3F) << 6) | (b(3) & 0x3F);
+            return c >= 0x10000 && c <= 0x10FFFF ? c : Bad;
+        }
+    }
+}
+
+void EncodeChar(uint32_t c, std::string& out) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+std::vector<FriBidiChar> DecodeText(std::string_view s) {
+    std::vector<FriBidiChar> chars;
+    chars.reserve(s.size());
+    for (size_t i = 0; i < s.size();) {
+        const size_t len = static_cast<size_t>(Utf8CharLength(s, i));
+        chars.push_back(DecodeChar(s, i, len));
+        i += len;
+    }
+    return chars;
+}
+
+bool PlainAscii(std::string_view s) {
+    for (const char c : s)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
+
+FriBidiParType ParTypeOf(TTextDirection direction) {
+    switch (direction) {
+        case TTextDirection::LeftToRight:
+            return FRIBIDI_PAR_LTR;
+        case TTextDirection::RightToLeft:
+            return FRIBIDI_PAR_RTL;
+        default:
+            return FRIBIDI_PAR_ON;
+    }
+}
+
+// Drawn as it stands: every character where it is, left to right.
+TVisualText Unchanged(std::string_view logical, const std::vector<FriBidiChar>* chars) {
+    TVisualText v;
+    const size_t n = chars ? chars->size() : logical.size();
+    v.LogicalToVisual.resize(n);
+    v.CharRightToLeft.assign(n, false);
+    for (size_t i = 0; i < n; ++i) v.LogicalToVisual[i] = static_cast<int32_t>(i);
+    if (chars) {
+        for (const FriBidiChar c : *chars) {
+            v.Starts.push_back(v.Text.size());
+            EncodeChar(c, v.Text);
+        }
+    } else {
+        v.Text = std::string(logical);
+        for (size_t i = 0; i < n; ++i) v.Starts.push_back(i);
+    }
+    v.Starts.push_back(v.Text.size());
+    return v;
+}
+
+}  // namespace
+
+TVisualText VisualOrder(std::string_view logical, TTextDirection direction) {
+    // Latin letters, digits and punctuation alone read left to right as they
+    // stand, unless the paragraph is meant to run right to left.
+    if (PlainAscii(logical) && direction != TTextDirection::RightToLeft) return Unchanged(logical, nullptr);
+    const std::vector<FriBidiChar> chars = DecodeText(logical);
+    const auto n = static_cast<FriBidiStrIndex>(chars.size());
+    std::vector<FriBidiChar> visual(chars.size() + 1);
+    std::vector<FriBidiStrIndex> toVisual(chars.size() + 1);
+    std::vector<FriBidiLevel> levels(chars.size() + 1);
+    FriBidiParType base = ParTypeOf(direction);
+    if (n == 0 ||
+        fribidi_log2vis(chars.data(), n, &base, visual.data(), toVisual.data(), nullptr, levels.data()) == 0) {
+        TVisualText v = Unchanged(logical, &chars);
+        v.RightToLeft = direction == TTextDirection::RightToLeft;
+        return v;
+    }
+    TVisualText v;
+    v.RightToLeft = FRIBIDI_IS_RTL(base);
+    for (FriBidiStrIndex i = 0; i < n; ++i) {
+        v.Starts.push_back(v.Text.size());
+        EncodeChar(visual[static_cast<size_t>(i)], v.Text);
+    }
+    v.Starts.push_back(v.Text.size());
+    v.LogicalToVisual.assign(toVisual.begin(), toVisual.begin() + n);
+    v.CharRightToLeft.resize(chars.size());
+    for (size_t i = 0; i < chars.size(); ++i) v.CharRightToLeft[i] = (levels[i] & 1) != 0;
+    return v;
+}
+
+std::string VisualText(std::string_view logical, TTextDirection direction) {
+    if (PlainAscii(logical) && direction != TTextDirection::RightToLeft) return std::string(logical);
+    return VisualOrder(logical, direction).Text;
+}
+
+TTextDirection ParagraphDirection(std::string_view logical) {
+    if (PlainAscii(logical)) return TTextDirection::LeftToRight;
+    const std::vector<FriBidiChar> chars = DecodeText(logical);
+    std::vector<FriBidiCharType> types(chars.size());
+    fribidi_get_bidi_types(chars.data(), static_cast<FriBidiStrIndex>(chars.size()), types.data());
+    const FriBidiParType base =
+        fribidi_get_par_direction(types.data(), static_cast<FriBidiStrIndex>(types.size()));
+    return FRIBIDI_IS_RTL(base) ? TTextDirection::RightToLeft : TTextDirection::LeftToRight;
+}
+
+std::string CutToWidth(std::string_view text, int32_t maxWidth,
+                       const std::function<int32_t(const std::string&)>& measure, std::string_view mark) {
+    const std::string whole(text);
+    if (measure(whole) <= maxWidth) return whole;
+    // Where each character begins, and the end.
+    std::vector<size_t> at;
+    for (size_t i = 0; i < text.size(); i += static_cast<size_t>(Utf8CharLength(text, i))) at.push_back(i);
+    at.push_back(text.size());
+    const auto cut = [&](size_t chars) { return std::string(text.substr(0, at[chars])) + std::string(mark); };
+    // A longer beginning is never narrower: the longest one that fits is
+    // found by halving, a few measurements for any length.
+    size_t good = 0, bad = at.size() - 1;
+    if (measure(cut(0)) > maxWidth) return {};
+    while (bad - good > 1) {
+        const size_t mid = good + (bad - good) / 2;
+        (measure(cut(mid)) <= maxWidth ? good : bad) = mid;
+    }
+    return cut(good);
 }
 
 namespace {

@@ -7,6 +7,8 @@
 // reversed by characters, so the left-to-right renderer shows them in reading
 // order.
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -164,6 +166,47 @@ void SystemLanguage(std::string& language, std::string& full);
 int Utf8CharLength(std::string_view s, size_t pos);
 // S reversed by whole UTF-8 characters.
 std::string ReverseUtf8(std::string_view s);
+
+// Which way a paragraph runs: from its first strong character (Auto; none at
+// all reads left to right), or as given.
+enum class TTextDirection : uint8_t { Auto, LeftToRight, RightToLeft };
+
+// A text in the order it is drawn in: the left-to-right renderer shows it as a
+// reader reads it.
+struct TVisualText {
+    std::string Text;  // UTF-8, left to right as drawn
+    // Byte offset in Text of each drawn character, and Text's size behind the
+    // last: the drawn text's first v characters are Text.substr(0, Starts[v]).
+    std::vector<size_t> Starts;
+    // Per character of the logical text: where it is drawn (an index into the
+    // drawn characters) and whether it runs right to left (an odd level).
+    std::vector<int32_t> LogicalToVisual;
+    std::vector<bool> CharRightToLeft;
+    bool RightToLeft = false;  // the paragraph's resolved direction
+};
+
+// A text a person typed or a peer sent, in typing (logical) order, put into
+// drawing order by the Unicode bidirectional algorithm (GNU FriBidi): mixed
+// Hebrew, Latin and digits read right, mirrored brackets included. The
+// characters are those Utf8CharLength gives; a malformed one is drawn as
+// U+FFFD. The texts of the table are already in drawing order and must not
+// come here.
+TVisualText VisualOrder(std::string_view logical, TTextDirection direction = TTextDirection::Auto);
+// Only the drawn text.
+std::string VisualText(std::string_view logical, TTextDirection direction = TTextDirection::Auto);
+// The direction Auto resolves to for the text.
+TTextDirection ParagraphDirection(std::string_view logical);
+
+// The mark that shows a drawn text was cut short.
+inline constexpr std::string_view CutMark = "\xE2\x80\xA6";  // U+2026
+inline constexpr std::string_view PlainCutMark = "...";
+// The longest beginning of Text, cut between whole characters, that with
+// Mark behind it Measure finds at most MaxWidth wide, with Mark behind it;
+// Text itself when it fits whole; empty when not even Mark fits. Measure is
+// given logical texts (it may put them in drawing order to measure them).
+std::string CutToWidth(std::string_view text, int32_t maxWidth,
+                       const std::function<int32_t(const std::string&)>& measure,
+                       std::string_view mark = CutMark);
 
 // A text made of pieces, given in reading order: texts of the table (as their
 // globals hold them), names, numbers and the punctuation between them. Left

@@ -215,5 +215,101 @@ TEST(JoinTexts, RightToLeftMirrorsThePiecesOfAJoinedText) {
     TextsRightToLeft = false;
 }
 
+// Hebrew words in typing order; a Hebrew reader reads them from the right, so
+// the left-to-right renderer must be handed them reversed.
+const std::string kShalom = "\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d";  // שלום
+const std::string kMolash = "\xd7\x9d\xd7\x95\xd7\x9c\xd7\xa9";  // the same, as drawn
+const std::string kOlam = "\xd7\xa2\xd7\x95\xd7\x9c\xd7\x9d";    // עולם
+const std::string kMalo = "\xd7\x9d\xd7\x9c\xd7\x95\xd7\xa2";
+
+TEST(VisualOrder, PersonTextsAreDrawnInReadingOrder) {
+    using D = TTextDirection;
+    const struct {
+        std::string logical;
+        D direction;
+        std::string visual;
+        bool rightToLeft;
+    } cases[] = {
+        {"Kanalarbeiterin", D::Auto, "Kanalarbeiterin", false},
+        {"[*] Player 1: (ok)", D::Auto, "[*] Player 1: (ok)", false},
+        {"", D::Auto, "", false},
+        {"123", D::Auto, "123", false},
+        {kShalom, D::Auto, kMolash, true},
+        {kShalom + " " + kOlam, D::Auto, kMalo + " " + kMolash, true},
+        // numbers and Latin inside a right-to-left text keep their own order
+        {kShalom + " 123 abc", D::Auto, "abc 123 " + kMolash, true},
+        {"abc " + kShalom + " 123", D::Auto, "abc 123 " + kMolash, false},
+        {"Dana: " + kShalom + " " + kOlam, D::Auto, "Dana: " + kMalo + " " + kMolash, false},
+        // the first strong character decides, whatever stands before it
+        {"[*] " + kShalom, D::Auto, kMolash + " [*]", true},
+        {"12 " + kShalom, D::Auto, kMolash + " 12", true},
+        // brackets are mirrored in a right-to-left run
+        {"(" + kShalom + ")", D::Auto, "(" + kMolash + ")", true},
+        // a direction given from outside
+        {"abc!", D::RightToLeft, "!abc", true},
+        {kShalom + "!", D::LeftToRight, kMolash + "!", false},
+        // a malformed byte is drawn as the replacement character
+        {"\xd7" + kShalom, D::Auto, kMolash + "\xef\xbf\xbd", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.logical);
+        const TVisualText v = VisualOrder(c.logical, c.direction);
+        EXPECT_EQ(v.Text, c.visual);
+        EXPECT_EQ(VisualText(c.logical, c.direction), c.visual);
+        EXPECT_EQ(v.RightToLeft, c.rightToLeft);
+        if (c.direction == D::Auto)
+            EXPECT_EQ(ParagraphDirection(c.logical), c.rightToLeft ? D::RightToLeft : D::LeftToRight);
+        ASSERT_EQ(v.Starts.size(), v.LogicalToVisual.size() + 1);
+        EXPECT_EQ(v.Starts.back(), v.Text.size());
+    }
+}
+
+TEST(VisualOrder, TheMapTellsWhereEachTypedCharacterIsDrawn) {
+    // "abc שלום": the Hebrew word is drawn reversed behind "abc "
+    const TVisualText mixed = VisualOrder("abc " + kShalom);
+    EXPECT_EQ(mixed.LogicalToVisual, (std::vector<int32_t>{0, 1, 2, 3, 7, 6, 5, 4}));
+    EXPECT_EQ(mixed.CharRightToLeft, (std::vector<bool>{false, false, false, false, true, true, true, true}));
+    // the last character typed (ם) is drawn fifth, at byte 4 of the drawn text
+    EXPECT_EQ(mixed.Text.substr(mixed.Starts[4], mixed.Starts[5] - mixed.Starts[4]), "\xd7\x9d");
+    // "שלום 12": the number is drawn leftmost, left to right
+    const TVisualText number = VisualOrder(kShalom + " 12");
+    EXPECT_EQ(number.LogicalToVisual, (std::vector<int32_t>{6, 5, 4, 3, 2, 0, 1}));
+    EXPECT_EQ(number.CharRightToLeft, (std::vector<bool>{true, true, true, true, true, false, false}));
+    const TVisualText latin = VisualOrder("ab");
+    EXPECT_EQ(latin.LogicalToVisual, (std::vector<int32_t>{0, 1}));
+    EXPECT_EQ(latin.Starts, (std::vector<size_t>{0, 1, 2}));
+}
+
+TEST(CutToWidth, KeepsTheLongestBeginningThatFitsWithItsMark) {
+    // one pixel per character, the mark included
+    const auto chars = [](const std::string& t) {
+        int32_t n = 0;
+        for (size_t i = 0; i < t.size(); i += static_cast<size_t>(Utf8CharLength(t, i))) ++n;
+        return n;
+    };
+    const struct {
+        std::string text;
+        int32_t width;
+        std::string cut;
+    } cases[] = {
+        {"Kanalarbeiterin", 15, "Kanalarbeiterin"},
+        {"Kanalarbeiterin", 14, "Kanalarbeite" "r\xe2\x80\xa6"},
+        {"Kanalarbeiterin", 1, "\xe2\x80\xa6"},
+        {"Kanalarbeiterin", 0, ""},
+        {"", 0, ""},
+        {"\xc3\xa9\xc3\xa9\xc3\xa9", 2, "\xc3\xa9\xe2\x80\xa6"},  // between whole characters
+        {kShalom + kOlam, 5, kShalom + "\xe2\x80\xa6"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text + " " + std::to_string(c.width));
+        EXPECT_EQ(CutToWidth(c.text, c.width, chars), c.cut);
+    }
+    EXPECT_EQ(CutToWidth("abcdef", 5, chars, "..."), "ab...");
+    // a cut right-to-left text keeps its start, on the right, and shows the
+    // mark on its left, where its end was cut
+    const std::string cut = CutToWidth(kShalom + kOlam, 5, chars);
+    EXPECT_EQ(VisualText(cut, ParagraphDirection(kShalom + kOlam)), "\xe2\x80\xa6" + kMolash);
+}
+
 }  // namespace
 }  // namespace zf
