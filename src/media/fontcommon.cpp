@@ -45,6 +45,25 @@ uint16_t FontTextWidth(TLFont* font, const std::string& text) {
     return uint16_t(std::clamp(w, 0, 65535));
 }
 
+bool FontHasGlyph(TLFont* font, uint16_t character) {
+    return font && font->Handle && TTF_GlyphIsProvided(static_cast<TTF_Font*>(font->Handle), character) != 0;
+}
+
+std::string_view CutMarkOf(TLFont* font) { return FontHasGlyph(font, 0x2026) ? CutMark : PlainCutMark; }
+
+std::string DrawnPersonText(TLFont* font, std::string_view text, int32_t maxWidth, TTextDirection direction) {
+    if (text.empty()) return {};
+    if (direction == TTextDirection::Auto) direction = ParagraphDirection(text);
+    const auto width = [font](const std::string& drawn) -> int32_t {
+        return Blitter ? Blitter->TextWidth(font, drawn) : FontTextWidth(font, drawn);
+    };
+    if (maxWidth <= 0) return VisualText(text, direction);
+    const std::string cut = CutToWidth(
+        text, maxWidth, [&](const std::string& logical) { return width(VisualText(logical, direction)); },
+        CutMarkOf(font));
+    return VisualText(cut, direction);
+}
+
 uint16_t FontTextHeight(TLFont* font) { return font ? font->Height : 0; }
 
 void CloseFont(TLFont*& font) {

@@ -97,6 +97,11 @@ void TLWaitForm::Prepare(TNetMode mode, const std::string& name) {
     ChatEdit->SetText("");
     FragsEdit->SetText("");
     Widgets->ClearFocus();
+    // Names and chat are the players' own texts, drawn in reading order; a
+    // name stays in its column, which ends where the level list begins.
+    ParticipantList->PersonTexts = true;
+    ParticipantList->ColumnWidth = 500 - 350;
+    ChatList->PersonTexts = true;
     ParticipantList->Clear();
     LevelList->Clear();
     ParticipantList->SetEnabled(false);

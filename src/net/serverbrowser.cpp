@@ -142,6 +142,9 @@ void TLNewMultiPlayerForm::Prepare() {
     PortEdit->Place(static_cast<int16_t>(380 + IpEdit->DesignWidth() + colon), 300, emDigits, "");
     PortEdit->SetText(std::to_string(DiscoveryPort));
     PlaceLabels();
+    // The hosts' names, drawn in reading order, end at the monitor's edge.
+    ServerList->PersonTexts = true;
+    ServerList->ColumnWidth = 728 - 320;
     ServerList->SetPos(320, static_cast<int16_t>(350 + 2 * UnscaleY(static_cast<int16_t>(LineHeight()))));
 
     PickedServer.clear();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "media/fontcommon.h"
 #include "shell/scaling.h"
 #include "shell/texts.h"
 #include "ui/widgets.h"
@@ -32,9 +33,28 @@ void TLTextList::SetPos(int16_t x, int16_t y) {
     Visible = true;
 }
 
-void TLTextList::AppendRow(const std::string& text, void* obj) {
-    Items.push_back(TItem{text, obj, TextWidthOf(text)});
-    ItemGraphics.push_back(RenderUiText(text, Color));
+int32_t TLTextList::RowWidthLimit() const { return ColumnWidth > 0 ? ScaleX(static_cast<int16_t>(ColumnWidth)) : 0; }
+
+std::string TLTextList::ShownText(const std::string& text, TTextDirection direction) const {
+    const int32_t limit = RowWidthLimit();
+    if (PersonTexts) return DrawnPersonText(ScreenFont, text, limit, direction);
+    if (limit <= 0) return text;
+    return CutToWidth(text, limit, [](const std::string& t) { return int32_t{TextWidthOf(t)}; },
+                      CutMarkOf(ScreenFont));
+}
+
+void TLTextList::RenderRow(int32_t index, TTextDirection direction) {
+    TItem& item = Items[static_cast<size_t>(index)];
+    const std::string shown = ShownText(item.Text, direction);
+    item.Width = TextWidthOf(shown);
+    FreeUiGraphic(ItemGraphics[static_cast<size_t>(index)]);
+    ItemGraphics[static_cast<size_t>(index)] = RenderUiText(shown, Color);
+}
+
+void TLTextList::AppendRow(const std::string& text, void* obj, TTextDirection direction) {
+    Items.push_back(TItem{text, obj, 0});
+    ItemGraphics.push_back(nullptr);
+    RenderRow(Count() - 1, direction);
 }
 
 bool TLTextList::RemoveRow(int32_t index) {
@@ -117,9 +137,7 @@ std::string TLTextList::GetText(int32_t index) const {
 void TLTextList::SetText(int32_t index, const std::string& text) {
     if (index < 0 || index >= Count()) return;
     Items[static_cast<size_t>(index)].Text = text;
-    Items[static_cast<size_t>(index)].Width = TextWidthOf(text);
-    FreeUiGraphic(ItemGraphics[static_cast<size_t>(index)]);
-    ItemGraphics[static_cast<size_t>(index)] = RenderUiText(text, Color);
+    RenderRow(index, TTextDirection::Auto);
 }
 
 void* TLTextList::GetObject(int32_t index) const {
@@ -164,6 +182,11 @@ TLTextListWSC::TLTextListWSC(TLWidgetEvent onSelect, const std::string& path, TL
 
 TLTextListWSC::~TLTextListWSC() {
     for (TLGraphic*& a : Arrows) FreeUiGraphic(a);
+}
+
+int32_t TLTextListWSC::RowWidthLimit() const {
+    const int32_t column = TLTextList::RowWidthLimit();
+    return column > 0 ? std::max<int32_t>(column - UpWidth(), 1) : 0;
 }
 
 uint16_t TLTextListWSC::UpWidth() const {
@@ -333,8 +356,13 @@ void TLChatList::WrapText(const std::string& text) {
     std::string cur;
     size_t spaceAt = std::string::npos;  // where the last space lies in cur
     size_t c = 0;                        // the next character to look at
+    // Measured as drawn: a row of a person's text is drawn in reading order.
+    const TTextDirection direction = PersonTexts ? ParagraphDirection(text) : TTextDirection::Auto;
+    const auto widthOf = [&](const std::string& line) -> int32_t {
+        return TextWidthOf(PersonTexts ? VisualText(line, direction) : line);
+    };
     const auto fits = [&](size_t more) {
-        return TextWidthOf(cur + text.substr(at[c], at[c + more] - at[c])) <= W;
+        return widthOf(cur + text.substr(at[c], at[c + more] - at[c])) <= W;
     };
     while (c < chars) {
         // A text only grows wider as characters are added to it, so the run
@@ -369,7 +397,7 @@ void TLChatList::WrapText(const std::string& text) {
             cur = candidate.substr(spaceAt + 1);
             spaceAt = std::string::npos;
             // what followed the space may still be too wide with this character
-            if (TextWidthOf(cur) > W && cur.size() > n) {
+            if (widthOf(cur) > W && cur.size() > n) {
                 keep(cur.substr(0, cur.size() - n));
                 cur = ch;
             }
@@ -384,9 +412,11 @@ void TLChatList::WrapText(const std::string& text) {
 int32_t TLChatList::AddItem(const std::string& text, void* obj) {
     W = static_cast<uint16_t>(ScaleX(343));
     WrapText(text);
+    // every row of a line runs the way the whole line does
+    const TTextDirection direction = PersonTexts ? ParagraphDirection(text) : TTextDirection::Auto;
     int32_t last = -1;
     for (const std::string& line : Lines) {
-        AppendRow(line, obj);
+        AppendRow(line, obj, direction);
         if (Count() <= Rows) H = static_cast<uint16_t>(H + LineHeight());
         last = Count() - 1;
     }
@@ -395,6 +425,8 @@ int32_t TLChatList::AddItem(const std::string& text, void* obj) {
     ItemIndex = std::max(Count() - 1, 0);
     return last;
 }
+
+int32_t TLChatList::RowWidthLimit() const { return W; }
 
 // --- TLHorizontalTextList
 

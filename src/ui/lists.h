@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/texts.h"
 #include "ui/baseform.h"
 
 namespace zf {
@@ -24,6 +25,12 @@ public:
 
     int32_t ItemIndex = 0;
     std::vector<TItem> Items;
+    // The design width of the column the list stands in, from its left edge;
+    // 0 when it has none. A row wider than its part of the column is drawn
+    // cut, with a mark; its text stays whole.
+    uint16_t ColumnWidth = 0;
+    // The rows are texts people typed or peers sent: drawn in reading order.
+    bool PersonTexts = false;
     TLWidgetEvent OnSelect;  // with the low byte of the selected row
     std::vector<TLGraphic*> ItemGraphics;
 
@@ -49,7 +56,15 @@ public:
 
 protected:
     // Appends a row and its rendered text; W and H are the caller's business.
-    void AppendRow(const std::string& text, void* obj);
+    void AppendRow(const std::string& text, void* obj,
+                   TTextDirection direction = TTextDirection::Auto);
+    // The row's text as it is drawn: in reading order for person texts, cut
+    // to RowWidthLimit.
+    std::string ShownText(const std::string& text, TTextDirection direction = TTextDirection::Auto) const;
+    // Screen pixels a row's drawn text may take; 0 for no limit.
+    virtual int32_t RowWidthLimit() const;
+    // Renders the row's text into its graphic and measures it.
+    void RenderRow(int32_t index, TTextDirection direction);
     // Removes a row and its graphic, keeping the selection on the same row
     // where it survives; true when a row went.
     bool RemoveRow(int32_t index);
@@ -90,6 +105,7 @@ public:
     void Draw() override;
 
 protected:
+    int32_t RowWidthLimit() const override;  // the column right of the scroll column
     uint16_t UpWidth() const;
     uint16_t KnobHeight() const;
     // After a row went: window, height and width fitted to the rows left.
@@ -111,6 +127,9 @@ public:
     // Fills Lines: cuts at the last space that fits, else before the first
     // character that does not fit; never inside a character, no empty rows.
     void WrapText(const std::string& text);
+
+protected:
+    int32_t RowWidthLimit() const override;  // the wrap width
 };
 
 // The rows side by side in equal cells; the selected cell highlighted.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "media/fontcommon.h"
 #include "media/loader.h"
 #include "shell/config.h"
 #include "shell/hooks.h"
@@ -106,10 +107,17 @@ TScore TScoreBoard::GetScore(uint8_t Index) const {
   return Rows[Index];
 }
 
+std::string TScoreBoard::DrawnName(const std::string& Name) const {
+  // A player's own name, in reading order, ends a little before the score
+  // column (a board without its picture has no columns to keep to).
+  const int column = ScoreX - NameX - ScaleX(10);
+  return DrawnPersonText(ScreenFont, Name, std::max(column, 0));
+}
+
 void TScoreBoard::SetName(uint8_t Index, const std::string& Name) {
   if (Index >= Count) return;
   Rows[Index].Name = Name;
-  RenderCell(NameTexts, Index, Name);
+  RenderCell(NameTexts, Index, DrawnName(Name));
 }
 
 void TScoreBoard::SetScore(uint8_t Index, uint16_t Score) {
@@ -134,7 +142,7 @@ void TScoreBoard::SetPing(uint8_t Index, int32_t Ping) {
 void TScoreBoard::SetColor(uint8_t Index, const TLColor& Color) {
   if (Index >= Count) return;
   Rows[Index].Color = Color;
-  RenderCell(NameTexts, Index, Rows[Index].Name);
+  RenderCell(NameTexts, Index, DrawnName(Rows[Index].Name));
   RenderCell(ScoreTexts, Index, std::to_string(Rows[Index].Score));
   RenderCell(PingTexts, Index, std::to_string(Rows[Index].Ping));
 }

@@ -56,6 +56,8 @@ class TScoreBoard {
   void ShowFinal(uint32_t WaitMs);
 
  private:
+  // The name as its cell draws it: in reading order, cut to the name column.
+  std::string DrawnName(const std::string& Name) const;
   void RenderCell(std::vector<TLGraphic*>& cells, uint8_t index, const std::string& text);
 };
 

@@ -244,6 +244,35 @@ public:
     }
 
     static void ClearScreen() { Blitter->FillRect(Screen, nullptr, 0); }
+
+    // True when two rendered texts are the same picture, pixel for pixel.
+    static bool SamePicture(TLGraphic* a, TLGraphic* b) {
+        if (!a || !b) return a == b;
+        auto* sa = static_cast<SDL_Surface*>(a->Data);
+        auto* sb = static_cast<SDL_Surface*>(b->Data);
+        if (sa->w != sb->w || sa->h != sb->h) return false;
+        bool same = true;
+        SDL_LockSurface(sa);
+        SDL_LockSurface(sb);
+        for (int y = 0; y < sa->h && same; ++y)
+            for (int x = 0; x < sa->w && same; ++x) {
+                uint8_t ra, ga, ba, aa, rb, gb, bb, ab;
+                SDL_GetRGBA(static_cast<uint32_t*>(sa->pixels)[y * sa->pitch / 4 + x], sa->format, &ra, &ga, &ba, &aa);
+                SDL_GetRGBA(static_cast<uint32_t*>(sb->pixels)[y * sb->pitch / 4 + x], sb->format, &rb, &gb, &bb, &ab);
+                // where nothing is drawn, the colour does not matter
+                same = aa == ab && (aa == 0 || (ra == rb && ga == gb && ba == bb));
+            }
+        SDL_UnlockSurface(sb);
+        SDL_UnlockSurface(sa);
+        return same;
+    }
+    // True when the picture is Text as ScreenFont renders it in Color.
+    static bool DrawnAs(TLGraphic* drawn, const std::string& text, TLColor color) {
+        TLGraphic* expected = RenderUiText(text, color);
+        const bool same = SamePicture(drawn, expected);
+        FreeUiGraphic(expected);
+        return same;
+    }
 };
 
 class KitEnvironment : public ::testing::Environment {

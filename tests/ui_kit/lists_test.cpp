@@ -364,6 +364,67 @@ TEST_F(KitListsTest, ChatKeepsTheNewestRowsInView) {
     chat.Draw();
 }
 
+TEST_F(KitListsTest, PersonTextsReadRightAndStayInTheirColumn) {
+    const std::string shalom = "\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d";  // as typed
+    const std::string molash = "\xd7\x9d\xd7\x95\xd7\x9c\xd7\xa9";  // as read
+    const std::string mark = "\xe2\x80\xa6";
+    const std::string wide = "[*] Kanalarbeiterin " + std::string(20, 'W');
+    const std::string hebrew = "[ ] " + shalom + " " + shalom + " " + shalom + " " + shalom;
+    TLTextList plain(nullptr, nullptr);
+    TLTextListWSC scrolling(nullptr, Gfx + "arrows/", nullptr);
+    for (TLTextList* list : {&plain, static_cast<TLTextList*>(&scrolling)}) {
+        SCOPED_TRACE(list == &plain ? "plain" : "scrolling");
+        list->Color = TLColor{200, 200, 200, 0};
+        list->PersonTexts = true;
+        list->ColumnWidth = 150;
+        list->SetPos(350, 300);
+        const int up = list == &scrolling ? 16 : 0;
+        const int room = ScaleX(150) - up;
+        for (const std::string& t : {"[*] " + shalom, wide, hebrew}) list->AddItem(t);
+        // the texts stay whole; only the drawing is cut
+        EXPECT_EQ(list->GetText(1), wide);
+        EXPECT_EQ(list->GetText(2), hebrew);
+        EXPECT_TRUE(DrawnAs(list->ItemGraphics[0], molash + " [*]", list->Color));
+        EXPECT_LE(list->W, ScaleX(150));
+        // a cut row is a whole-character beginning with the mark behind it,
+        // the longest that fits; a right-to-left one keeps its start on the
+        // right and shows the mark on its left
+        const auto cutAs = [&](int row, const std::string& text, bool rightToLeft) {
+            std::vector<size_t> ends;
+            for (size_t i = 0; i < text.size(); i += size_t(Utf8CharLength(text, i))) ends.push_back(i);
+            for (size_t k = ends.size(); k-- > 0;) {
+                const std::string logical = text.substr(0, ends[k]) + mark;
+                const std::string drawn =
+                    VisualText(logical, rightToLeft ? TTextDirection::RightToLeft : TTextDirection::LeftToRight);
+                if (TextWidthOf(drawn) > room) continue;
+                return DrawnAs(list->ItemGraphics[size_t(row)], drawn, list->Color);
+            }
+            return false;
+        };
+        EXPECT_TRUE(cutAs(1, wide, false));
+        EXPECT_TRUE(cutAs(2, hebrew, true));
+    }
+
+    // a chat line wraps as it is typed; every row reads the way the line runs
+    TLChatList chat(nullptr, Gfx + "arrows/", nullptr);
+    chat.Color = TLColor{200, 200, 200, 0};
+    chat.PersonTexts = true;
+    chat.SetPos(59, 564);
+    std::string line = "Dana: " + shalom;
+    for (int i = 0; i < 30; ++i) line += " " + shalom;
+    chat.AddItem(line);
+    ASSERT_GE(chat.Count(), 2);
+    EXPECT_EQ(chat.GetText(0).substr(0, 6), "Dana: ");
+    for (int i = 0; i < chat.Count(); ++i) {
+        EXPECT_TRUE(DrawnAs(chat.ItemGraphics[size_t(i)], VisualText(chat.GetText(i), TTextDirection::LeftToRight),
+                            chat.Color))
+            << i;
+        EXPECT_LE(chat.Items[size_t(i)].Width, chat.W);
+    }
+    // "Dana" starts the first row on the left, the words read from the right
+    EXPECT_TRUE(DrawnAs(chat.ItemGraphics[1], VisualText(chat.GetText(1)), chat.Color));
+}
+
 TEST_F(KitListsTest, HorizontalCells) {
     std::vector<int> selected;
     TLHorizontalTextList h([&](uint8_t r) { selected.push_back(r); }, nullptr);

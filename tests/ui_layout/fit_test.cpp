@@ -213,6 +213,90 @@ void PasteHalf(SDL_Surface* sheet, int atX, int atY) {
     SDL_FreeSurface(src);
 }
 
+// The longest name the name field takes: Letters typed in turn until it takes
+// no more.
+std::string FilledName(const std::vector<uint16_t>& letters) {
+    TLEdit edit(nullptr, nullptr, 200);
+    edit.Place(0, 0, emAny, "");
+    for (size_t i = 0; i < 500; ++i) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.type = SDL_KEYDOWN;
+        e.key.keysym.sym = SDLK_a;
+        e.key.keysym.unicode = letters[i % letters.size()];
+        const size_t before = edit.Text.size();
+        edit.HandleEvent(e);
+        if (edit.Text.size() == before) break;
+    }
+    return edit.Text;
+}
+
+// A row of W, the widest Latin letter, and a Hebrew name of every letter.
+std::string WideLatinName() { return FilledName({'W'}); }
+std::string LongHebrewName() {
+    std::vector<uint16_t> letters;
+    for (uint16_t c = 0x05D0; c <= 0x05EA; ++c) letters.push_back(c);
+    return FilledName(letters);
+}
+const std::string kHebrewChat =
+    "\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d \xd7\x9c\xd7\x9b\xd7\x95\xd7\x9c\xd7\x9d, "
+    "\xd7\x9e\xd7\x99 \xd7\x9e\xd7\xa9\xd7\x97\xd7\xa7 \xd7\x94\xd7\xa2\xd7\xa8\xd7\x91 "
+    "\xd7\x91\xd7\xa9\xd7\x9c\xd7\x91 12 \xd7\x94\xd7\x91\xd7\x90?";
+
+// Ink (alpha at least 128) of a rendered text's pixel.
+bool Ink(SDL_Surface* s, int x, int y) {
+    const uint32_t p = static_cast<uint32_t*>(s->pixels)[y * s->pitch / 4 + x];
+    uint8_t r, g, b, a;
+    SDL_GetRGBA(p, s->format, &r, &g, &b, &a);
+    return a >= 128;
+}
+
+// True when the picture of a drawn text shows the cut mark at its right end
+// (at its left end for a right-to-left text): the mark drawn alone in the
+// same font has its ink, and its gaps, where the row has them.
+bool ShowsCutMark(const TLGraphic* row, bool onLeft) {
+    if (!row) return false;
+    TLGraphic* mark = RenderUiText(std::string(CutMark), TLColor{200, 200, 200, 0});
+    if (!mark) return false;
+    auto* m = static_cast<SDL_Surface*>(mark->Data);
+    auto* r = static_cast<SDL_Surface*>(row->Data);
+    bool shows = false;
+    if (m->w <= r->w) {
+        const int dx = onLeft ? 0 : r->w - m->w;
+        int inked = 0, agree = 0, all = 0;
+        SDL_LockSurface(m);
+        SDL_LockSurface(r);
+        for (int y = 0; y < std::min(m->h, r->h); ++y)
+            for (int x = 0; x < m->w; ++x) {
+                const bool ink = Ink(m, x, y);
+                inked += ink;
+                agree += ink == Ink(r, x + dx, y);
+                ++all;
+            }
+        SDL_UnlockSurface(r);
+        SDL_UnlockSurface(m);
+        shows = inked > 0 && agree * 100 >= all * 97;
+    }
+    FreeUiGraphic(mark);
+    return shows;
+}
+
+// A row of a list, a name of the score board: drawn inside its column, and
+// with the cut mark when the whole text is wider than the column.
+void CheckPersonText(FitCheck& fit, const std::string& name, const std::string& text, const TLGraphic* drawn,
+                     int x, int y, int columnEnd, const std::string& next) {
+    const TLRect r = MakeRect(int16_t(x), int16_t(y), uint16_t(drawn ? drawn->Width : 0),
+                              uint16_t(drawn ? drawn->Height : 0));
+    fit.Before(name, r, columnEnd, next);
+    const bool rightToLeft = ParagraphDirection(text) == TTextDirection::RightToLeft;
+    if (x + TextWidthOf(text) > columnEnd && !ShowsCutMark(drawn, rightToLeft)) {
+        std::ostringstream s;
+        s << fit.Language << " " << fit.At.w << "x" << fit.At.h << ", " << fit.Screen << ": " << name
+          << " is cut without the mark on its " << (rightToLeft ? "left" : "right");
+        fit.Problems.push_back(s.str());
+    }
+}
+
 class ScreensFitTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER), 0) << SDL_GetError(); }
@@ -510,6 +594,12 @@ TEST_F(ScreensFitTest, EveryScreenFitsItsArtInEveryLanguageAndSize) {
                 TLNewMultiPlayerForm browser;
                 browser.Prepare();
                 fit.Screen = "server browser";
+                // hosts that answered with the longest names a player can
+                // type, and one longer still
+                const std::vector<std::string> hosts = {WideLatinName(), LongHebrewName(),
+                                                        "Kanalarbeiterin " + WideLatinName(),
+                                                        JoinTexts({rplayer, "1"})};
+                for (const std::string& host : hosts) browser.ServerList->AddItem(host);
                 CheckButton(fit, "Join button", browser.JoinButton, "join", &menuBrackets[0]);
                 CheckButton(fit, "Create button", browser.CreateButton, "create", &menuBrackets[2]);
                 CheckButton(fit, "Cancel button", browser.CancelButton, "cancel", &menuBrackets[1]);
@@ -526,6 +616,14 @@ TEST_F(ScreensFitTest, EveryScreenFitsItsArtInEveryLanguageAndSize) {
                 });
                 fit.Before("name label", WidgetRect(browser.NameLabel), browser.NameEdit->X, "the name field");
                 fit.Before("address label", WidgetRect(browser.IpLabel), browser.IpEdit->X, "the address field");
+                {
+                    const TLTextListWSC& list = *browser.ServerList;
+                    const int up = list.Arrows[0] ? list.Arrows[0]->Width : 0;
+                    for (int i = 0; i < list.Count(); ++i)
+                        CheckPersonText(fit, "server \"" + list.GetText(i).substr(0, 12) + "\"", list.GetText(i),
+                                        list.ItemGraphics[size_t(i)], list.X + up, list.Y + i * LineHeight(),
+                                        menuGlass.x + menuGlass.w, "the monitor's edge");
+                }
                 Shoot("server browser", [&] { browser.DrawScreen(); });
                 browser.Udp->Disconnect();
             }
@@ -543,8 +641,14 @@ TEST_F(ScreensFitTest, EveryScreenFitsItsArtInEveryLanguageAndSize) {
                 lobby.Host = "127.0.0.1";
                 lobby.Port = 1;
                 GameSetup.FragLimit = 50;
-                lobby.Prepare(mode, JoinTexts({rplayer, "1"}));
+                // the host under the widest name it may type, guests with a
+                // long Hebrew name, an ordinary long German word and a short one
+                lobby.Prepare(mode, WideLatinName());
                 fit.Screen = mode == nmServer ? "lobby (host)" : "lobby (client)";
+                if (mode == nmClient) lobby.ParticipantList->AddItem("[*] " + WideLatinName());
+                lobby.ParticipantList->AddItem("[ ] " + LongHebrewName());
+                lobby.ParticipantList->AddItem("[*] Kanalarbeiterin");
+                lobby.ParticipantList->AddItem("[ ] " + JoinTexts({rplayer, "4"}));
                 CheckButton(fit, "Play button", lobby.PlayButton, "play", &lobbyBrackets[1]);
                 CheckButton(fit, "Kick button", lobby.KickButton, "kick", &lobbyBrackets[0]);
                 CheckButton(fit, "Cancel button", lobby.CancelButton, "cancel", &lobbyBrackets[2]);
@@ -559,9 +663,28 @@ TEST_F(ScreensFitTest, EveryScreenFitsItsArtInEveryLanguageAndSize) {
                     if (std::string name = SetupWidgetName(lobby, w); !name.empty()) return name;
                     return "slot " + std::to_string(lobby.Widgets->IndexOf(w));
                 });
-                // the chat monitor, with a line as long as a row holds
+                // the chat monitor, with a line as long as a row holds, and
+                // long lines of the longest names
                 lobby.ChatList->AddItem(JoinTexts({rplayer, "1", ": ", rstart5}));
+                lobby.ChatList->AddItem(WideLatinName() + ": " + WideLatinName() + WideLatinName());
+                lobby.ChatList->AddItem(LongHebrewName() + ": " + kHebrewChat + " " + kHebrewChat);
                 fit.Inside("chat", WidgetRect(lobby.ChatList), chatGlass, "the chat monitor's glass");
+                {
+                    const TLChatList& chat = *lobby.ChatList;
+                    const int up = chat.Arrows[0] ? chat.Arrows[0]->Width : 0;
+                    for (int i = chat.TopIndex; i < chat.BottomIndex; ++i) {
+                        const TLGraphic* g = chat.ItemGraphics[size_t(i)];
+                        fit.Inside("chat row " + std::to_string(i + 1),
+                                   MakeRect(int16_t(chat.X + up), int16_t(chat.Y + (i - chat.TopIndex) * LineHeight()),
+                                            uint16_t(g ? g->Width : 0), uint16_t(g ? g->Height : 0)),
+                                   chatGlass, "the chat monitor's glass");
+                    }
+                    const TLTextList& people = *lobby.ParticipantList;
+                    for (int i = 0; i < people.Count(); ++i)
+                        CheckPersonText(fit, "participant \"" + people.GetText(i).substr(0, 12) + "\"",
+                                        people.GetText(i), people.ItemGraphics[size_t(i)], people.X,
+                                        people.Y + i * LineHeight(), lobby.LevelList->X, "the level list");
+                }
                 fit.Inside("chat line", WidgetRect(lobby.ChatEdit), chatGlass, "the chat monitor's glass");
                 fit.Before("players heading", WidgetRect(lobby.PlayersLabel), lobby.LevelsLabel->X,
                            "the levels heading");
@@ -599,6 +722,10 @@ TEST_F(ScreensFitTest, EveryScreenFitsItsArtInEveryLanguageAndSize) {
                 for (int i = 0; i < 5; ++i) {
                     GameSetup.Players[i].Name = JoinTexts({rplayer, std::to_string(i + 1)});
                 }
+                // names as long as the name field takes them
+                GameSetup.Players[0].Name = WideLatinName();
+                GameSetup.Players[1].Name = LongHebrewName();
+                GameSetup.Players[2].Name = "Kanalarbeiterin";
                 auto game = std::make_unique<TMainWindow>();
                 game->ScoreBoard = new TScoreBoard(5, 50);
                 for (uint8_t i = 0; i < 5; ++i) {
@@ -632,7 +759,8 @@ TEST_F(ScreensFitTest, EveryScreenFitsItsArtInEveryLanguageAndSize) {
                     const std::string row = "row " + std::to_string(i + 1);
                     fit.Inside(row + " name", cell(board.NameTexts[i], board.NameX, y), boardScreen,
                                "the score board's screen");
-                    fit.Before(row + " name", cell(board.NameTexts[i], board.NameX, y), board.ScoreX, "the score column");
+                    CheckPersonText(fit, row + " name", board.Rows[i].Name, board.NameTexts[i], board.NameX, y,
+                                    board.ScoreX, "the score column");
                     fit.Before(row + " score", cell(board.ScoreTexts[i], board.ScoreX, y), board.PingX, "the ping column");
                     fit.Inside(row + " ping", cell(board.PingTexts[i], board.PingX, y), boardScreen,
                                "the score board's screen");
