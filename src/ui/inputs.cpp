@@ -7,6 +7,7 @@
 #include "shell/config.h"
 #include "shell/hooks.h"
 #include "shell/scaling.h"
+#include "shell/texts.h"
 
 namespace zf {
 
@@ -170,11 +171,13 @@ void TLEdit::Place(int16_t x, int16_t y, int32_t mode, const std::string& text) 
 
 void TLEdit::SetText(const std::string& text) {
     std::string s = text;
-    while (!s.empty() && TextWidthOf(s) > W) DropLastChar(s);
+    while (!s.empty() && DrawnWidth(s) > W) DropLastChar(s);
     Text = s;
     FreeUiGraphic(TextGraphic);
-    TextGraphic = RenderUiText(Text, Color);
+    TextGraphic = RenderUiText(VisualText(Text), Color);
 }
+
+uint16_t TLEdit::DrawnWidth(const std::string& text) { return TextWidthOf(VisualText(text)); }
 
 int32_t TLEdit::AsInteger() {
     const char* first = Text.data();
@@ -208,11 +211,22 @@ bool TLEdit::Accepts(int32_t mode, uint32_t c) {
     }
 }
 
+int32_t TLEdit::CaretOffset() const {
+    // The caret follows the last character typed, on the side where the next
+    // one comes: right of a left-to-right character, left of a right-to-left
+    // one (in "abc" + Hebrew, between the space and the Hebrew word).
+    const TVisualText v = VisualOrder(Text);
+    if (v.LogicalToVisual.empty()) return 5;
+    const size_t last = v.LogicalToVisual.size() - 1;
+    const auto at = static_cast<size_t>(v.LogicalToVisual[last]);
+    if (!v.CharRightToLeft[last]) return TextWidthOf(v.Text.substr(0, v.Starts[at + 1])) + 5;
+    return PadLeft + TextWidthOf(v.Text.substr(0, v.Starts[at])) - 1 - CaretRect.w;
+}
+
 void TLEdit::CaretBehindText() {
     // Behind the text, but a full field keeps its caret inside the box.
-    const int32_t behind = TextWidthOf(Text) + 5;
     const int32_t last = std::max<int32_t>(W - CaretRect.w, 0);
-    CaretRect.x = static_cast<int16_t>(X + std::min(behind, last));
+    CaretRect.x = static_cast<int16_t>(X + std::clamp(CaretOffset(), 0, last));
 }
 
 bool TLEdit::SetFocus(bool value) {
@@ -260,7 +274,7 @@ bool TLEdit::HandleEvent(const SDL_Event& event) {
     const uint32_t c = event.key.keysym.unicode;
     if (c == 0 || !Accepts(Mode, c)) return false;
     const std::string longer = Text + EncodeUtf8(c);
-    if (TextWidthOf(longer) < W) {
+    if (DrawnWidth(longer) < W) {
         SetText(longer);
         CaretBehindText();
     }

@@ -61,7 +61,8 @@ public:
 enum : int32_t { emAny = 0, emDigits = 1, emDigitsAndDot = 2 };
 
 // A one-line edit field; the only widget that takes the keyboard focus. It
-// reads typed characters from SDL's Unicode key translation.
+// reads typed characters from SDL's Unicode key translation. Text is kept in
+// typing order and drawn in reading order (a Hebrew name reads right).
 class TLEdit : public TLComponent {
 public:
     // Mind the order: the list comes before the width (design pixels).
@@ -94,6 +95,11 @@ public:
 
 private:
     void CaretBehindText();
+    // Where the caret goes from X: beside the last character typed, as the
+    // text is drawn (in reading order).
+    int32_t CaretOffset() const;
+    // The width of a text as the field draws it.
+    static uint16_t DrawnWidth(const std::string& text);
 };
 
 // A picture that steps to the next of its images on a click (person or

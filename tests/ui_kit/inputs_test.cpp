@@ -132,6 +132,44 @@ TEST_F(KitInputsTest, EditFieldFitsItsBox) {
     EXPECT_EQ(e.DesignWidth(), 120);
 }
 
+TEST_F(KitInputsTest, TypedHebrewReadsRightWithTheCaretWhereTheNextLetterComes) {
+    const std::vector<uint16_t> shalom = {0x05E9, 0x05DC, 0x05D5, 0x05DD};  // typed first to last
+    const std::string molash = "\xd7\x9d\xd7\x95\xd7\x9c\xd7\xa9";     // as a reader sees it
+    const std::string logical = "\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d";
+    auto concat = [](std::vector<uint16_t> a, const std::vector<uint16_t>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    // The caret: right of a left-to-right end, left of a right-to-left one.
+    enum Side { RightOf, LeftOf };
+    const struct {
+        std::vector<uint16_t> typed;
+        std::string text, drawn;
+        Side side;
+        std::string before;  // what is drawn left of the caret's character, or through it
+    } cases[] = {
+        {{'a', 'b', 'c'}, "abc", "abc", RightOf, "abc"},
+        {shalom, logical, molash, LeftOf, ""},
+        {concat({'a', 'b', 'c', ' '}, shalom), "abc " + logical, "abc " + molash, LeftOf, "abc "},
+        {concat(shalom, {' ', '1', '2'}), logical + " 12", "12 " + molash, RightOf, "12"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        TLEdit e(nullptr, nullptr, 200);
+        e.Color = TLColor{200, 200, 200, 0};
+        e.Place(100, 100, emAny, "");
+        e.SetFocus(true);
+        Type(e, c.typed);
+        EXPECT_EQ(e.Text, c.text);  // kept as typed
+        EXPECT_TRUE(DrawnAs(e.TextGraphic, c.drawn, e.Color));
+        const int at = TextWidthOf(c.before);
+        if (c.side == RightOf)
+            EXPECT_EQ(e.CaretRect.x, e.X + at + 5);
+        else
+            EXPECT_EQ(e.CaretRect.x, std::max<int>(e.X, e.X + e.PadLeft + at - 1 - e.CaretRect.w));
+    }
+}
+
 TEST_F(KitInputsTest, AFullEditFieldDrawsNothingOutsideItsBox) {
     struct Case {
         uint16_t resX, resY;
