@@ -55,7 +55,7 @@ void TLWaitForm::HandleServerMessage(const TLobbyMessage& m, TLSocket* socket) {
         case lmJoin: {
             if (item >= 0) return;  // joined already
             std::string name = LobbyName(m.Text);
-            if (name.empty()) name = rplayer;
+            if (name.empty()) name = LogicalText(rplayer);  // a name, drawn in reading order
             if (ParticipantList->Count() >= MaxParticipants) {
                 Kick(socket, LobbyServerFull);
                 return;
@@ -79,9 +79,11 @@ void TLWaitForm::HandleServerMessage(const TLobbyMessage& m, TLSocket* socket) {
         case lmVersion: {
             const std::string version = CutUtf8(CleanText(m.Text), 32);
             if (IsVersionCompatible(version)) return;
-            const std::string reason = mr14 + " Server: " + ProgramVersion + " Client: " + version;
-            // Only a participant's report reaches the chat: a stranger's text is not shown.
-            if (item >= 0) AddChatLine("[" + ItemName(socket) + " ERROR]: " + reason);
+            const std::string versions = std::string(" Server: ") + ProgramVersion + " Client: " + version;
+            const std::string reason = mr14 + versions;
+            // Only a participant's report reaches the chat: a stranger's text
+            // is not shown. The chat draws its lines in reading order.
+            if (item >= 0) AddChatLine("[" + ItemName(socket) + " ERROR]: " + LogicalText(mr14) + versions);
             Kick(socket, reason);
             return;
         }

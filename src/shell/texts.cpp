@@ -217,6 +217,12 @@ TTextDirection ParagraphDirection(std::string_view logical) {
     return FRIBIDI_IS_RTL(base) ? TTextDirection::RightToLeft : TTextDirection::LeftToRight;
 }
 
+std::string LogicalText(const std::string& global) {
+    for (const TTextEntry& e : TextTable())
+        if (e.Global == &global) return RightToLeft && e.Translated ? ReverseUtf8(global) : global;
+    return global;
+}
+
 std::string CutToWidth(std::string_view text, int32_t maxWidth,
                        const std::function<int32_t(const std::string&)>& measure, std::string_view mark) {
     const std::string whole(text);

@@ -197,6 +197,11 @@ std::string VisualText(std::string_view logical, TTextDirection direction = TTex
 // The direction Auto resolves to for the text.
 TTextDirection ParagraphDirection(std::string_view logical);
 
+// A global of the table (rplayer ...) as a person would have typed it, for
+// the places that make a name or a chat line of it: turned back when start-up
+// turned it for showing. Any other text comes back as it is.
+std::string LogicalText(const std::string& global);
+
 // The mark that shows a drawn text was cut short.
 inline constexpr std::string_view CutMark = "\xE2\x80\xA6";  // U+2026
 inline constexpr std::string_view PlainCutMark = "...";

@@ -178,7 +178,9 @@ void TLNewGameForm::FillSetup() {
     for (int i = 0; i < count; ++i) {
         TPlayerSetup& p = GameSetup.Players[i];
         p.Color = uint8_t(i);
-        p.Name = JoinTexts({rplayer, std::to_string(i + 1)});
+        // a name as a player would type it; the score board draws it in
+        // reading order
+        p.Name = LogicalText(rplayer) + std::to_string(i + 1);
         if (i >= 3) p.Kind = pkAI;
         else p.Kind = AiToggles[i]->Index > 0 ? pkAI : pkLocal;
     }

@@ -281,6 +281,24 @@ bool ShowsCutMark(const TLGraphic* row, bool onLeft) {
     return shows;
 }
 
+// True when the picture is the text, drawn in the colour (by its ink).
+bool ShowsAs(const TLGraphic* drawn, const std::string& text, TLColor color) {
+    TLGraphic* expected = RenderUiText(text, color);
+    bool same = drawn && expected && drawn->Width == expected->Width && drawn->Height == expected->Height;
+    if (same) {
+        auto* a = static_cast<SDL_Surface*>(drawn->Data);
+        auto* b = static_cast<SDL_Surface*>(expected->Data);
+        SDL_LockSurface(a);
+        SDL_LockSurface(b);
+        for (int y = 0; y < a->h && same; ++y)
+            for (int x = 0; x < a->w && same; ++x) same = Ink(a, x, y) == Ink(b, x, y);
+        SDL_UnlockSurface(b);
+        SDL_UnlockSurface(a);
+    }
+    FreeUiGraphic(expected);
+    return same;
+}
+
 // A row of a list, a name of the score board: drawn inside its column, and
 // with the cut mark when the whole text is wider than the column.
 void CheckPersonText(FitCheck& fit, const std::string& name, const std::string& text, const TLGraphic* drawn,
@@ -648,7 +666,7 @@ TEST_F(ScreensFitTest, EveryScreenFitsItsArtInEveryLanguageAndSize) {
                 if (mode == nmClient) lobby.ParticipantList->AddItem("[*] " + WideLatinName());
                 lobby.ParticipantList->AddItem("[ ] " + LongHebrewName());
                 lobby.ParticipantList->AddItem("[*] Kanalarbeiterin");
-                lobby.ParticipantList->AddItem("[ ] " + JoinTexts({rplayer, "4"}));
+                lobby.ParticipantList->AddItem("[ ] " + LogicalText(rplayer) + "4");
                 CheckButton(fit, "Play button", lobby.PlayButton, "play", &lobbyBrackets[1]);
                 CheckButton(fit, "Kick button", lobby.KickButton, "kick", &lobbyBrackets[0]);
                 CheckButton(fit, "Cancel button", lobby.CancelButton, "cancel", &lobbyBrackets[2]);
@@ -665,7 +683,7 @@ TEST_F(ScreensFitTest, EveryScreenFitsItsArtInEveryLanguageAndSize) {
                 });
                 // the chat monitor, with a line as long as a row holds, and
                 // long lines of the longest names
-                lobby.ChatList->AddItem(JoinTexts({rplayer, "1", ": ", rstart5}));
+                lobby.ChatList->AddItem(LogicalText(rplayer) + "1: " + LogicalText(rstart5));
                 lobby.ChatList->AddItem(WideLatinName() + ": " + WideLatinName() + WideLatinName());
                 lobby.ChatList->AddItem(LongHebrewName() + ": " + kHebrewChat + " " + kHebrewChat);
                 fit.Inside("chat", WidgetRect(lobby.ChatList), chatGlass, "the chat monitor's glass");
@@ -719,9 +737,9 @@ TEST_F(ScreensFitTest, EveryScreenFitsItsArtInEveryLanguageAndSize) {
             // --- the score board and the panel of a game with five players
             {
                 fit.Screen = "score board";
-                for (int i = 0; i < 5; ++i) {
-                    GameSetup.Players[i].Name = JoinTexts({rplayer, std::to_string(i + 1)});
-                }
+                // the names the single-player set-up gives
+                setup.PlayerCountList->SetItemIndex(4);
+                setup.FillSetup();
                 // names as long as the name field takes them
                 GameSetup.Players[0].Name = WideLatinName();
                 GameSetup.Players[1].Name = LongHebrewName();
@@ -761,6 +779,10 @@ TEST_F(ScreensFitTest, EveryScreenFitsItsArtInEveryLanguageAndSize) {
                                "the score board's screen");
                     CheckPersonText(fit, row + " name", board.Rows[i].Name, board.NameTexts[i], board.NameX, y,
                                     board.ScoreX, "the score column");
+                    if (i >= 3 && !ShowsAs(board.NameTexts[i], JoinTexts({rplayer, std::to_string(i + 1)}),
+                                           board.Rows[i].Color))
+                        fit.Problems.push_back(language + ", score board: " + row + " name \"" + board.Rows[i].Name +
+                                               "\" does not read as the table shows it");
                     fit.Before(row + " score", cell(board.ScoreTexts[i], board.ScoreX, y), board.PingX, "the ping column");
                     fit.Inside(row + " ping", cell(board.PingTexts[i], board.PingX, y), boardScreen,
                                "the score board's screen");

@@ -171,8 +171,18 @@ TEST_F(LayoutTest, MainMenuPlacesItsButtonsAndCaptions) {
 TEST_F(LayoutTest, JoinedTextsReadRightToLeftAsAWhole) {
     LoadConfig("<CONFIG/>");
     const std::string word = "\xd7\x9d\xd7\xa9";  // a word as its global holds it
-    TextsRightToLeft = true;  // the texts shown run right to left
-    for (std::string* t : {&rplayer, &rplayers, &rscores, &krup, &rfire}) *t = word;
+    // a right-to-left catalogue gave these texts
+    RightToLeft = true;
+    for (TTextEntry& e : TextTable()) {
+        for (const std::string* t : {&rplayer, &rplayers, &rscores, &krup, &rfire}) {
+            if (e.Global != t) continue;
+            e.Current = ReverseUtf8(word);
+            e.Translated = true;
+        }
+    }
+    LoadTexts();
+    ASSERT_TRUE(TextsRightToLeft);
+    ASSERT_EQ(rplayer, word);
     {
         TLControlsForm form;
         form.Prepare();
@@ -187,7 +197,9 @@ TEST_F(LayoutTest, JoinedTextsReadRightToLeftAsAWhole) {
         EXPECT_EQ(form.PlayerCountList->GetText(0), word + " 1");
         EXPECT_EQ(form.PlayerCountList->GetText(4), word + " 5");
         form.FillSetup();
-        EXPECT_EQ(GameSetup.Players[1].Name.str(), "2" + word);
+        // a name is kept as a player would type it, and drawn in reading order
+        EXPECT_EQ(GameSetup.Players[1].Name.str(), ReverseUtf8(word) + "2");
+        EXPECT_EQ(VisualText(GameSetup.Players[1].Name.str()), "2" + word);
     }
     ResetTexts();
     LoadTexts();
