@@ -11,9 +11,10 @@
 //     removals while it keeps as many bullets as it allows: ids that name
 //     none, then every bullet from the last; counter frame_per_55ms (goal
 //     <= 0.1: a removal finds its bullet without a walk of the list).
-//   BM_ChatLineAtTheRowLimit: one line of chat when the lobby's history is
-//     full, as a talkative peer keeps it: the line's rows in, the oldest rows
-//     out; counter line_per_55ms (goal <= 0.01, so that the host takes a
+//   BM_ChatLineAtTheRowLimit/0 and /1: one line of chat (Latin, Hebrew) when
+//     the lobby's history is full, as a talkative peer keeps it: the line's
+//     rows in, the oldest rows out; counter line_per_55ms (goal <= 0.01, so
+//     that the host takes a
 //     flood of hundreds of lines a second and still draws its lobby).
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -170,10 +171,16 @@ BENCHMARK(BM_ClientBulletRemovalFrame)->UseManualTime()->Iterations(20);
 
 void BM_ChatLineAtTheRowLimit(benchmark::State& state) {
     TLChatList chat(nullptr, GfxDir + "menu/buttons/arrows/", nullptr);
+    chat.PersonTexts = true;  // as the lobby draws its chat: in reading order
     chat.SetPos(59, 564);
+    // Latin, or Hebrew that goes through the bidirectional algorithm
+    const bool hebrew = state.range(0) == 1;
+    std::string letters;
+    for (int i = 0; i < 40; ++i) letters += hebrew ? "\xd7\xa9" : "x";
+    const std::string writer = hebrew ? "\xd7\x96\xd7\xa8: \xd7\xa9\xd7\x95\xd7\xa8\xd7\x94 " : "Stranger: line ";
     int n = 0;
     const auto say = [&] {
-        chat.AddItem("Stranger: line " + std::to_string(n++) + " " + std::string(40, 'x'));
+        chat.AddItem(writer + std::to_string(n++) + " " + letters);
         while (chat.Count() > MaxChatRows) chat.Delete(0);
     };
     while (chat.Count() < MaxChatRows) say();
@@ -181,7 +188,7 @@ void BM_ChatLineAtTheRowLimit(benchmark::State& state) {
     for (auto _ : state) total += benchtime::TimeOnce(state, say);
     state.counters["line_per_55ms"] = benchtime::PerStep(total, state);
 }
-BENCHMARK(BM_ChatLineAtTheRowLimit)->UseManualTime()->Iterations(2000);
+BENCHMARK(BM_ChatLineAtTheRowLimit)->Arg(0)->Arg(1)->UseManualTime()->Iterations(2000);
 
 }  // namespace
 }  // namespace zf
