@@ -173,6 +173,7 @@ void TLEdit::SetText(const std::string& text) {
     std::string s = text;
     while (!s.empty() && DrawnWidth(s) > W) DropLastChar(s);
     Text = s;
+    TextRightToLeft = ParagraphDirection(Text) == TTextDirection::RightToLeft;
     FreeUiGraphic(TextGraphic);
     TextGraphic = RenderUiText(VisualText(Text), Color);
 }
@@ -289,11 +290,13 @@ void TLEdit::Draw() {
     if (Focused) FillScreenRect(CaretRect, PackedColor(Color));
     if (Text.empty() || !TextGraphic || !Blitter || !Screen) return;
     // The text starts PadLeft in and may be nearly as wide as the box: its
-    // end is cut at the box's right edge.
+    // end is cut at the box's edge, the right one, or the left one for a text
+    // that runs right to left and starts on the right.
     const int32_t w = std::min<int32_t>(TextGraphic->Width, W - PadLeft);
     if (w <= 0) return;
     const uint16_t h = static_cast<uint16_t>(TextGraphic->Height);
-    const TLRect src = MakeRect(0, 0, static_cast<uint16_t>(w), h);
+    const int16_t from = TextRightToLeft ? static_cast<int16_t>(TextGraphic->Width - w) : 0;
+    const TLRect src = MakeRect(from, 0, static_cast<uint16_t>(w), h);
     const TLRect dst = MakeRect(static_cast<int16_t>(X + PadLeft), static_cast<int16_t>(Y + PadTop),
                                 static_cast<uint16_t>(w), h);
     Blitter->Blit(TextGraphic, Screen, &src, &dst);

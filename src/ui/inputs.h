@@ -94,6 +94,7 @@ public:
     void Draw() override;
 
 private:
+    bool TextRightToLeft = false;  // Text reads from the right
     void CaretBehindText();
     // Where the caret goes from X: beside the last character typed, as the
     // text is drawn (in reading order).

@@ -189,6 +189,9 @@ TEST_F(KitInputsTest, AFullEditFieldDrawsNothingOutsideItsBox) {
         {1024, 768, emAny, 120, 'i'},
         {1024, 768, emAny, 120, 'y'},
         {1920, 1080, emAny, 120, 'j'},
+        // Hebrew starts on the right: what the box cuts is its end, on the left
+        {800, 600, emAny, 120, 0x05E9},
+        {1024, 768, emAny, 120, 0x05E9},
     };
     TLFont* const kitFont = ScreenFont;
     for (const Case& c : cases) {
@@ -203,6 +206,8 @@ TEST_F(KitInputsTest, AFullEditFieldDrawsNothingOutsideItsBox) {
             e.Place(400, 500, c.mode, "");
             e.SetFocus(true);
             for (int i = 0; i < 40; ++i) Type(e, {c.typed});
+            if (c.typed == 0x05E9)
+                for (int i = 0; i < 40; ++i) Type(e, {0x05D9});  // narrow yods fill it to its edge
             ClearScreen();
             e.Draw();
             int outside = 0, rightmost = 0, lowest = 0;
@@ -218,6 +223,24 @@ TEST_F(KitInputsTest, AFullEditFieldDrawsNothingOutsideItsBox) {
                                   << rightmost << " px right of the box and " << lowest << " px below it";
             EXPECT_GE(e.CaretRect.x, e.X) << c.resX << "x" << c.resY;
             EXPECT_LE(e.CaretRect.x + e.CaretRect.w, e.X + e.W) << c.resX << "x" << c.resY;
+            if (c.typed == 0x05E9) {
+                // the picture's right end, the first letter typed, is drawn
+                // whole where the text starts in the box
+                auto* g = static_cast<SDL_Surface*>(e.TextGraphic->Data);
+                const int shown = std::min<int>(g->w, e.W - e.PadLeft);
+                ASSERT_LT(shown, g->w) << "the text fits whole: nothing to see";
+                int missing = 0;
+                SDL_LockSurface(g);
+                for (int y = 0; y < g->h; ++y)
+                    for (int x = 0; x < shown; ++x) {
+                        uint8_t r, gr, b, a;
+                        SDL_GetRGBA(static_cast<uint32_t*>(g->pixels)[y * g->pitch / 4 + g->w - shown + x], g->format,
+                                    &r, &gr, &b, &a);
+                        missing += a >= 200 && PixelAt(e.X + e.PadLeft + x, e.Y + e.PadTop + y) == 0x505050;
+                    }
+                SDL_UnlockSurface(g);
+                EXPECT_EQ(missing, 0) << c.resX << "x" << c.resY << ": the text's start is cut";
+            }
         }
         Blitter->FreeFont(ScreenFont);
     }
