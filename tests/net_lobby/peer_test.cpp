@@ -247,7 +247,8 @@ void JoinReady(HostLobby& host, const std::vector<std::pair<ScriptedPeer*, std::
 }
 
 // The silent one stops reading and the talker's chat fills its socket until
-// the host queues for it; then its queue is made to hold fill bytes.
+// the host queues for it; then, once the talker has had everything, the
+// silent one's queue is made to hold fill bytes.
 void QueueForASilentReader(HostLobby& host, ScriptedPeer& talker, ScriptedPeer& silent, size_t fill) {
     silent.Reading = false;
     TLSocket* toSilent = HostSideOf(silent);
@@ -260,8 +261,10 @@ void QueueForASilentReader(HostLobby& host, ScriptedPeer& talker, ScriptedPeer& 
         PumpPeers(host, {&talker, &silent}, [] { return false; }, 5);
     }
     ASSERT_FALSE(queued.Data.empty());
-    queued.Data.resize(fill, 'q');
     ASSERT_TRUE(PumpPeers(host, {&talker}, [&] { return host.Form.Clients[HostSideOf(talker)].Link.Out.Data.empty(); }));
+    // Last, with no pass after it: a pass could let the socket take a few
+    // bytes of the queue, and the next message would fit after all.
+    queued.Data.resize(fill, 'q');
 }
 
 // The host presses Play with Bo and the silent one ready: the game starts
