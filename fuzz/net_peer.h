@@ -210,13 +210,17 @@ inline void PlayNetworkGame(const std::string& levelFile, const TGameSetup& setu
         peer.Drain();
         stranger.Drain();
     }
+    // Every complete frame is taken off the receive buffers, those beyond a
+    // connection's turns of one pass in the passes after (the host waits for
+    // the rest of what may be a lobby message until a client's first frame).
+    const auto frameWaits = [&] {
+        for (const TGameNet::TSendEntry& e : net->SendBuffers)
+            if ((!host || e.FramesSeen) && IsFrameComplete(e.In)) return true;
+        return false;
+    };
+    for (int pass = 0; pass < 100000 && !game.EndGame && frameWaits(); ++pass) net->Poll(0);
     if (!game.EndGame) {
-        // Every complete frame has been taken off the receive buffers (the
-        // host waits for the rest of what may be a lobby message until a
-        // client's first frame).
-        for (size_t i = 0; i < net->ReceiveBuffers.size(); ++i)
-            if ((!host || net->SendBuffers[i].FramesSeen) && IsFrameComplete(net->ReceiveBuffers[i]))
-                Fail("a complete frame was left uncut");
+        if (frameWaits()) Fail("a complete frame was left uncut");
         game.DrawFrame();
     }
     NetConnection->Disconnect(true);

@@ -68,11 +68,11 @@ void BM_HostChangeFrame(benchmark::State& state) {
     TLSocket socket;  // queues only: nothing leaves the process
     auto* net = static_cast<TGameNet*>(game->Network());
     socket.UserData = 0;
-    net->SendBuffers.assign(1, {std::string(), &socket});
+    net->SendBuffers.assign(1, TGameNet::TSendEntry(std::string(), &socket));
     double total = 0;
     for (auto _ : state) {
         total += benchtime::TimeOnce(state, [&] { net->QueueAndSend(0, ChangeFrame(*game)); });
-        net->SendBuffers[0].Data.clear();
+        net->SendBuffers[0].Out.Data.clear();
     }
     state.counters["frame_per_55ms"] = benchtime::PerStep(total, state);
 }
@@ -86,10 +86,13 @@ struct TClientRig {
     TGameNet* Net = static_cast<TGameNet*>(Game->Network());
     TClientRig() {
         Socket.UserData = 0;
-        Net->SendBuffers.assign(1, {std::string(), &Socket});
-        Net->ReceiveBuffers.assign(1, std::string());
+        Net->SendBuffers.assign(1, TGameNet::TSendEntry(std::string(), &Socket));
     }
-    void Receive(const std::string& frame) { Net->ClientReceive(frame, &Socket); }
+    // One pass's worth: the connection has its turns again.
+    void Receive(const std::string& frame) {
+        Net->SendBuffers[0].NewPass();
+        Net->ClientReceive(frame, &Socket);
+    }
 };
 
 void BM_ClientApplyFrame(benchmark::State& state) {

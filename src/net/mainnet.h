@@ -138,16 +138,22 @@ bool IsFrameComplete(const std::string& buffer);
 uint16_t GetEncodedLength(const std::string& buffer);
 // The buffer without its first 3 bytes.
 std::string StripFrameHeader(const std::string& frame);
-// Cuts every complete frame off the front of the buffer and hands each
-// payload on, in order; what remains is an incomplete frame.
-template <class F>
-void CutFrames(std::string& buffer, F&& onPayload) {
-    while (IsFrameComplete(buffer)) {
+// Cuts complete frames off the front of the buffer and hands each payload
+// on, in order, as long as mayCut() allows one more; what remains is an
+// incomplete frame or the frames it refused, which wait for the next call.
+template <class F, class G>
+void CutFrames(std::string& buffer, F&& onPayload, G&& mayCut) {
+    while (IsFrameComplete(buffer) && mayCut()) {
         const uint16_t length = GetEncodedLength(buffer);
         std::string payload = buffer.substr(3, length);
         buffer.erase(0, 3u + length);
         onPayload(payload);
     }
+}
+// Every complete frame.
+template <class F>
+void CutFrames(std::string& buffer, F&& onPayload) {
+    CutFrames(buffer, onPayload, [] { return true; });
 }
 
 // --------------------------------------------------------- records to bytes

@@ -1,5 +1,6 @@
 // What host and clients tell each other while a network game runs, and what
 // each side does with what it receives.
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 
@@ -62,6 +63,13 @@ void TGameNet::PingTick(uint32_t now) {
         return;
     }
     if (!game_.IsHost()) return;
+    // A client that has not answered for a while shows the time since its
+    // last answer, growing until it answers again.
+    for (size_t i = 0; i < SendBuffers.size() && i < ConnectionPlayers.size(); ++i) {
+        const int32_t since = static_cast<int32_t>(now - SendBuffers[i].LastReport);
+        if (ConnectionPlayers[i] >= 0 && since > static_cast<int32_t>(PingOverdueMs))
+            ApplyClientPing(ConnectionPlayers[i], static_cast<uint16_t>(std::min<int32_t>(since, UINT16_MAX)));
+    }
     std::string table;
     for (size_t i = 0; i < game_.Players.size(); ++i) {
         const TPlayer* p = game_.Players[i];
@@ -246,6 +254,11 @@ int TGameNet::ProcessClientMessage(const std::string& payload, TLSocket* socket)
     const int entry = EntryOf(socket);
     const int own = entry >= 0 ? ConnectionPlayers[static_cast<size_t>(entry)] : -1;
     int count = 0;
+    // A frame of many pings is answered with one echo of the latest, and of
+    // many reports only the latest counts: after the loop.
+    bool pinged = false, reported = false;
+    TPingPacket ping;
+    uint16_t reportedMs = 0;
     size_t p = 0;
     while (payload.size() - p >= 2) {
         const uint8_t type = static_cast<uint8_t>(payload[p]);
@@ -264,20 +277,34 @@ int TGameNet::ProcessClientMessage(const std::string& payload, TLSocket* socket)
             TPingPacket r;
             if (!StrToPing(payload, p + 1, r)) break;
             p += sizeof r;
-            QueueAndSend(entry, EncodeLength(PingToStr(r), 0));
+            ping = r;
+            pinged = true;
         } else if (type == ptPingReport) {
             TPingReportPacket r;
             if (!StrToPingReport(payload, p + 1, r)) break;
             p += sizeof r;
             if (own < 0 || r.Player != own) continue;
-            if (TPlayer* pl = game_.PlayerAt(own)) pl->Ping = r.Ms;
-            if (game_.ScoreBoard) game_.ScoreBoard->SetPing(r.Player, r.Ms);
-            ++count;
+            reportedMs = r.Ms;
+            reported = true;
         } else {
             throw std::runtime_error(mr16);
         }
     }
+    if (pinged) QueueAndSend(entry, EncodeLength(PingToStr(ping), 0));
+    if (reported) {
+        // The client answered, whatever it measured.
+        SendBuffers[static_cast<size_t>(entry)].LastReport = GameTicks();
+        count += ApplyClientPing(own, reportedMs) ? 1 : 0;
+    }
     return count;
+}
+
+bool TGameNet::ApplyClientPing(int player, uint16_t ms) {
+    TPlayer* pl = game_.PlayerAt(player);
+    if (!pl || pl->Ping == ms) return false;  // the same value changes nothing
+    pl->Ping = ms;
+    if (game_.ScoreBoard) game_.ScoreBoard->SetPing(static_cast<uint8_t>(player), ms);
+    return true;
 }
 
 void TGameNet::SyncClients() {

@@ -7,6 +7,7 @@
 #include "net/netconnection.h"
 #include "shell/config.h"
 #include "shell/texts.h"
+#include "world/clock.h"
 #include "world/scoreboard.h"
 
 namespace zf {
@@ -67,16 +68,20 @@ void TGameNet::ClearNetEvents() {
 // from the listener on), the one connection to the host on a client.
 void TGameNet::PrepareBuffers() {
     SendBuffers.clear();
-    ReceiveBuffers.clear();
     ConnectionPlayers.clear();
+    applied_ = 0;
     if (!NetConnection) return;
-    auto add = [this](TLSocket* s) {
+    const uint32_t now = GameTicks();
+    auto add = [this, now](TLSocket* s) {
         if (!s) return;
         s->UserData = static_cast<int32_t>(SendBuffers.size());
         // What the lobby had not sent yet goes first.
         TConnectionLeftovers rest = TakeConnectionLeftovers(s);
-        SendBuffers.push_back({{std::move(rest.Unsent)}, s});
-        ReceiveBuffers.push_back(std::move(rest.Unread));
+        TSendEntry& e = SendBuffers.emplace_back(std::move(rest.Unsent), s);
+        e.In = std::move(rest.Unread);
+        // The silence and the age of the last ping report count from the start.
+        e.LastHeard = now;
+        e.LastReport = now;
         int player = game_.IsHost() ? ConnectionPlayerOf(s) : -1;
         if (player >= game_.PlayerCount) player = -1;
         ConnectionPlayers.push_back(player);
@@ -89,28 +94,60 @@ void TGameNet::PrepareBuffers() {
         if (s && s->Connected()) add(s);
         // What came behind the lobby's start message is the game's first data.
         const std::string early = TakeHandoverBytes();
-        if (!ReceiveBuffers.empty()) ReceiveBuffers[0] = early;
+        if (!SendBuffers.empty()) SendBuffers[0].In = early;
     }
     firstPoll_ = true;
 }
 
+// One pass: every connection has its turns; what waits from earlier passes
+// (on a client's first pass, what the lobby handed over) is handled first,
+// then the socket events read what has come and that is handled with the
+// turns left. Whatever must go to every client after applied inputs goes once
+// per pass; last, connections that have gone silent are given up.
 void TGameNet::Poll(uint32_t timeoutMs) {
-    if (firstPoll_ && game_.IsClient()) {
-        // The loop runs now: its first pass takes what the lobby handed over,
-        // and a client without a connection to the host ends at once (nothing
+    if (firstPoll_ && game_.IsClient() && SendBuffers.empty()) {
+        // A client without a connection to the host ends at once (nothing
         // else would ever end its game).
         firstPoll_ = false;
-        if (SendBuffers.empty()) {
-            game_.EndMessage = mr07;
-            game_.EndGame = true;
-            return;
-        }
-        if (!ReceiveBuffers[0].empty()) Guarded([&] { ClientReceive(std::string(), SendBuffers[0].Socket); });
+        game_.EndMessage = mr07;
+        game_.EndGame = true;
+        return;
     }
     firstPoll_ = false;
-    if (!NetConnection) return;
-    NetConnection->Timeout = static_cast<int32_t>(timeoutMs);
-    NetConnection->CallAction();
+    for (TSendEntry& e : SendBuffers) e.NewPass();
+    HandleArrived();
+    if (NetConnection) {
+        NetConnection->Timeout = static_cast<int32_t>(timeoutMs);
+        NetConnection->CallAction();
+        HandleArrived();
+    }
+    if (applied_ > 0) SyncClients();
+    applied_ = 0;
+    DropSilent(GameTicks());
+}
+
+void TGameNet::HandleArrived() {
+    for (size_t i = 0; i < SendBuffers.size(); ++i) {
+        TLSocket* socket = SendBuffers[i].Socket;
+        if (!socket) continue;
+        Guarded([&] {
+            if (game_.IsHost())
+                applied_ += ServerReceive(std::string(), socket);
+            else
+                ClientReceive(std::string(), socket);
+        });
+        // A connection given up on the way has no socket any more.
+        if (SendBuffers[i].Socket == socket) SendBuffers[i].Resume(socket);
+    }
+}
+
+void TGameNet::DropSilent(uint32_t now) {
+    for (size_t i = 0; i < SendBuffers.size(); ++i) {
+        const TSendEntry& e = SendBuffers[i];
+        if (e.Socket && e.Silent(now))
+            DropConnection(static_cast<int>(i),
+                           "is silent (nothing for " + std::to_string(now - e.LastHeard) + " ms)");
+    }
 }
 
 int TGameNet::EntryOf(const TLSocket* socket) const {
@@ -123,20 +160,20 @@ int TGameNet::EntryOf(const TLSocket* socket) const {
 void TGameNet::OnNetCanSend(TLSocket* socket) {
     const int i = EntryOf(socket);
     if (i < 0 || !NetConnection) return;
-    SendBuffers[static_cast<size_t>(i)].Flush(*NetConnection, socket);
+    SendBuffers[static_cast<size_t>(i)].Out.Flush(*NetConnection, socket);
 }
 
 void TGameNet::QueueAndSend(int entry, const std::string& frame) {
     if (entry < 0 || entry >= static_cast<int>(SendBuffers.size()) || !NetConnection) return;
     TSendEntry& e = SendBuffers[static_cast<size_t>(entry)];
     if (!e.Socket) return;
-    if (!e.Send(*NetConnection, e.Socket, frame, GameSendBound)) DropConnection(entry);
+    if (!e.Out.Send(*NetConnection, e.Socket, frame, GameSendBound))
+        DropConnection(entry, "reads nothing (" + std::to_string(e.Out.Data.size()) + " bytes wait)");
 }
 
-void TGameNet::DropConnection(int entry) {
+void TGameNet::DropConnection(int entry, const std::string& why) {
     TSendEntry& e = SendBuffers[static_cast<size_t>(entry)];
-    Log(llWarning, std::string(game_.IsHost() ? "A client" : "The host") + " reads nothing (" +
-                       std::to_string(e.Data.size()) + " bytes wait); the connection is closed");
+    Log(llWarning, std::string(game_.IsHost() ? "A client " : "The host ") + why + "; the connection is closed");
     TLSocket* socket = e.Socket;
     ForgetConnection(entry);
     if (socket) socket->Disconnect();
@@ -160,45 +197,49 @@ void TGameNet::Broadcast(const std::string& frame) {
     }
 }
 
+// The bytes go into the connection's link; the pass handles them.
 void TGameNet::OnNetReceive(TLSocket* socket) {
     if (!NetConnection) return;
-    const std::string data = NetConnection->Get(socket);
-    if (data.empty()) return;
-    if (EntryOf(socket) < 0) return;  // a connection that is not part of the game
-    Guarded([&] {
-        if (game_.IsHost())
-            ServerReceive(data, socket);
-        else
-            ClientReceive(data, socket);
-    });
+    const int i = EntryOf(socket);
+    if (i < 0) {
+        NetConnection->Get(socket);  // a connection that is not part of the game
+        return;
+    }
+    SendBuffers[static_cast<size_t>(i)].Receive(*NetConnection, socket, GameTicks());
 }
 
-void TGameNet::ServerReceive(const std::string& data, TLSocket* socket) {
+int TGameNet::ServerReceive(const std::string& data, TLSocket* socket) {
     const int i = EntryOf(socket);
-    if (i < 0) return;
-    std::string& buffer = ReceiveBuffers[static_cast<size_t>(i)];
-    buffer += data;
-    if (!SendBuffers[static_cast<size_t>(i)].FramesSeen && !DropLobbyTail(buffer)) return;
+    if (i < 0) return 0;
+    TSendEntry& e = SendBuffers[static_cast<size_t>(i)];
+    e.In += data;
+    if (!e.FramesSeen && !DropLobbyTail(e)) return 0;
     int count = 0;
-    CutFrames(buffer, [&](const std::string& payload) {
-        ++FramesReceived;
-        const int e = EntryOf(socket);
-        if (e >= 0) SendBuffers[static_cast<size_t>(e)].FramesSeen = true;
-        count += ProcessClientMessage(payload, socket);
-    });
-    if (count > 0) SyncClients();
+    CutFrames(
+        e.In,
+        [&](const std::string& payload) {
+            ++FramesReceived;
+            e.FramesSeen = true;
+            count += ProcessClientMessage(payload, socket);
+        },
+        [&] { return e.TakeTurn(); });
+    return count;
 }
 
 // A client's game frames are small: their 16-bit length has a high byte of 0
 // and the flag byte is 0, which as a lobby header is a length below 3. So a
 // buffer that begins like a lobby message still holds lobby traffic.
-bool TGameNet::DropLobbyTail(std::string& buffer) {
+bool TGameNet::DropLobbyTail(TSendEntry& entry) {
+    std::string& buffer = entry.In;
     for (;;) {
         if (buffer.size() < LobbyHeaderSize) return false;
+        // With no turn left in this pass the rest waits for the next.
+        if (entry.Turns <= 0) return false;
         TLobbyMessage m;
         switch (TakeLobbyMessage(buffer, m)) {
             case TLobbyTake::Got:
                 LogOnce(llStatus, "Lobby messages that came after the start are dropped");
+                entry.TakeTurn();
                 break;
             case TLobbyTake::NeedMore: return false;
             case TLobbyTake::Corrupt: return true;
@@ -209,12 +250,15 @@ bool TGameNet::DropLobbyTail(std::string& buffer) {
 void TGameNet::ClientReceive(const std::string& data, TLSocket* socket) {
     const int i = EntryOf(socket);
     if (i < 0) return;
-    std::string& buffer = ReceiveBuffers[static_cast<size_t>(i)];
-    buffer += data;
-    CutFrames(buffer, [&](const std::string& payload) {
-        ++FramesReceived;
-        UpdateObjects(payload);
-    });
+    TSendEntry& e = SendBuffers[static_cast<size_t>(i)];
+    e.In += data;
+    CutFrames(
+        e.In,
+        [&](const std::string& payload) {
+            ++FramesReceived;
+            UpdateObjects(payload);
+        },
+        [&] { return e.TakeTurn(); });
 }
 
 void TGameNet::OnNetError(const std::string& text, TLSocket* socket) {
@@ -247,8 +291,8 @@ void TGameNet::ForgetConnection(int entry) {
     if (entry < 0 || entry >= static_cast<int>(SendBuffers.size())) return;
     TSendEntry& e = SendBuffers[static_cast<size_t>(entry)];
     e.Socket = nullptr;
-    e.Data.clear();  // nothing can go any more
-    ReceiveBuffers[static_cast<size_t>(entry)].clear();
+    e.Out.Data.clear();  // nothing can go any more
+    e.In.clear();
 }
 
 void TGameNet::Shutdown(TNetMode mode) {

@@ -190,7 +190,7 @@ void TMainWindow::GameLoop() {
         uint32_t now = GameTicks();
         if (TicksReached(now, NextPing)) {
             if (network_) network_->PingTick(now);
-            NextPing = GameTicks() + 1000;
+            NextPing = GameTicks() + kPingMs;
         }
         if (TicksReached(now, NextFrame)) {
             if (NetMode == nmClient) {

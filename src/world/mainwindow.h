@@ -29,6 +29,8 @@ class TMainWindow;
 
 // The world step.
 constexpr uint32_t kStepMs = 55;
+// The ping tick of a network game comes this often.
+constexpr uint32_t kPingMs = 1000;
 // Pick-ups on the field from which none is made any more.
 constexpr int kMaxPopups = 10;
 

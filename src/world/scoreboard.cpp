@@ -135,6 +135,8 @@ void TScoreBoard::AddScore(uint8_t Index, uint32_t Frags) {
 
 void TScoreBoard::SetPing(uint8_t Index, int32_t Ping) {
   if (Index >= Count) return;
+  // The same value again (every ping table repeats most) is drawn already.
+  if (Rows[Index].Ping == Ping && PingTexts[Index]) return;
   Rows[Index].Ping = Ping;
   RenderCell(PingTexts, Index, std::to_string(Ping));
 }

@@ -48,6 +48,7 @@ class TScoreBoard {
   void SetScore(uint8_t Index, uint16_t Score);
   // Adds a kill's frags; the score stops at 65535 instead of wrapping.
   void AddScore(uint8_t Index, uint32_t Frags);
+  // The same ping again renders nothing.
   void SetPing(uint8_t Index, int32_t Ping);
   void SetColor(uint8_t Index, const TLColor& Color);
   void Draw();

@@ -2,6 +2,7 @@
 // test on the loopback.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -13,8 +14,10 @@
 #include "rig.h"
 #include "shell/config.h"
 #include "shell/texts.h"
+#include "world/clock.h"
 #include "world/mainwindow.h"
 #include "world/player.h"
+#include "world/scoreboard.h"
 
 namespace zf {
 namespace {
@@ -79,7 +82,7 @@ TEST(GamePeerTest, AClientThatReadsNothingIsDroppedAndTheOthersPlayOn) {
         const std::string frame = EncodeLength(std::string(60000, char('a' + f % 26)), 0);
         net->Broadcast(frame);
         expected += frame;
-        most = std::max(most, net->SendBuffers[static_cast<size_t>(silentEntry)].Data.size());
+        most = std::max(most, net->SendBuffers[static_cast<size_t>(silentEntry)].Out.Data.size());
         for (int i = 0; i < 50 && stream.size() < expected.size(); ++i) {
             net->Poll(1);
             reader.CallAction();
@@ -222,6 +225,220 @@ TEST(GamePeerTest, AClientWhoseHostReadsNothingLosesTheConnection) {
     EXPECT_EQ(LogLinesWith("The host reads nothing"), 1);
     game.reset();
     NetConnection.reset();
+}
+
+}  // namespace
+}  // namespace zf
+
+namespace zf {
+namespace {
+
+// ------------------------------------------------- floods and silence
+
+// Two clients of a host game on the loopback: Flo, a plain socket that says
+// what the test gives it, as player 1, and Hal, who speaks in game frames, as
+// player 2.
+struct TwoClientGame {
+    HostRig Rig;
+    ScriptedPeer Flo;
+    nettest::FramePeer Hal;
+    TLSocket* ToFlo = nullptr;
+    TLSocket* ToHal = nullptr;
+    std::unique_ptr<TMainWindow> Game;
+    TGameNet* Net = nullptr;
+    explicit TwoClientGame(int floReceiveBuffer = 0) : Flo(Rig.Port(), floReceiveBuffer) {}
+    void Start() {
+        ASSERT_TRUE(Hal.Connect(Rig.Port()));
+        ASSERT_TRUE(Rig.AcceptUntil(2));
+        ToFlo = Rig.Accepted[0]->PeerPort() == Flo.LocalPort() ? Rig.Accepted[0] : Rig.Accepted[1];
+        ToHal = ToFlo == Rig.Accepted[0] ? Rig.Accepted[1] : Rig.Accepted[0];
+        SetConnectionPlayer(ToFlo, 1);
+        SetConnectionPlayer(ToHal, 2);
+        Game = std::make_unique<TMainWindow>();
+        ASSERT_TRUE(Game->StartGame(nettest::Level1(), nettest::NetPlayers(nmServer, 10, {"P1", "Flo", "Hal"}, 0)));
+        Net = dynamic_cast<TGameNet*>(Game->Network());
+        ASSERT_NE(Net, nullptr);
+        Game->PlaceObjects();
+        Net->PrepareBuffers();
+        Game->EndGame = false;
+    }
+    ~TwoClientGame() {
+        Game.reset();
+        SetGameTickSource({});
+    }
+    bool Connected(TLSocket* s) const { return Net->EntryOf(s) >= 0; }
+};
+
+std::string PingReport(uint8_t player, uint16_t ms) { return PingReportToStr(MakePingReportPacket(player, ms)); }
+
+// Flo floods the host with frames of pings and changing ping reports and
+// reads nothing, while Hal plays. The host handles no more of one
+// connection's frames in a pass than its turns allow, so its loop keeps its
+// pace: its world steps come and every change of its own fighter reaches Hal.
+TEST(GamePeerTest, AClientThatFloodsPingsHoldsUpNobody) {
+    TwoClientGame g(4096);
+    ASSERT_NO_FATAL_FAILURE(g.Start());
+    g.Flo.Reading = false;
+    std::string burst;
+    for (uint32_t i = 0; i < 4000; ++i)
+        burst += EncodeLength(PingToStr(MakePingPacket(i)) + PingReport(1, static_cast<uint16_t>(i)), 0);
+    g.Hal.Send(Input(2, paRight, true));
+
+    const uint32_t start = SDL_GetTicks();
+    uint32_t next = start + kStepMs;
+    int steps = 0, passes = 0;
+    uint32_t mostFramesInAPass = 0;
+    for (; passes < 1000000 && SDL_GetTicks() - start < 3000 && !g.Game->EndGame; ++passes) {
+        if (g.Flo.Sent()) g.Flo.SendBytes(burst);
+        g.Flo.Pump();
+        g.Hal.Pump();
+        const uint32_t before = g.Net->FramesReceived;
+        g.Game->ProcessEvents();
+        mostFramesInAPass = std::max(mostFramesInAPass, g.Net->FramesReceived - before);
+        if (TicksReached(SDL_GetTicks(), next)) {
+            g.Game->UpdateWorld();
+            g.Game->Players[0]->Dirty = true;  // the host's own fighter moves
+            ++steps;
+            next = SDL_GetTicks() + kStepMs;
+        }
+    }
+    g.Hal.Pump();
+    int halSaw = 0;
+    for (const TPlayerPacket& r : g.Hal.Records<TPlayerPacket>(ptPlayer)) halSaw += r.Id == 0;
+    EXPECT_FALSE(g.Game->EndGame) << g.Game->EndMessage;
+    EXPECT_LE(mostFramesInAPass, 2u * MessagesPerPass) << "in " << passes << " passes";
+    // Generous bounds: a loaded machine makes fewer steps, but a host held
+    // up by the flood makes a handful.
+    EXPECT_GE(steps, 15) << "in " << passes << " passes";
+    EXPECT_GE(halSaw, steps / 2);
+    EXPECT_TRUE(g.Connected(g.ToHal));
+}
+
+// One frame of many pings is answered with one echo, of the latest; of many
+// reports the latest counts; a report that repeats the ping changes nothing.
+TEST(GamePeerTest, AFrameOfManyPingsGetsOneEchoAndTheLatestReportCounts) {
+    TwoClientGame g;
+    ASSERT_NO_FATAL_FAILURE(g.Start());
+    std::string pings;
+    for (uint32_t i = 1; i <= 200; ++i) pings += PingToStr(MakePingPacket(i));
+    g.Hal.Send(pings + PingReport(2, 70) + PingReport(2, 40));
+    for (int i = 0; i < 2000 && g.Hal.Records<TPingPacket>(ptPing).empty(); ++i) {
+        g.Net->Poll(1);
+        g.Hal.Pump();
+    }
+    for (int i = 0; i < 20; ++i) {
+        g.Net->Poll(1);
+        g.Hal.Pump();
+    }
+    const auto echoes = g.Hal.Records<TPingPacket>(ptPing);
+    ASSERT_EQ(echoes.size(), 1u);
+    EXPECT_EQ(+echoes[0].Ticks, 200u);
+    EXPECT_EQ(g.Game->Players[2]->Ping, 40);
+    EXPECT_EQ(g.Game->ScoreBoard->GetScore(2).Ping, 40);
+    // The same report again: the host has nothing to apply and sends nothing.
+    EXPECT_EQ(g.Net->ServerReceive(EncodeLength(PingReport(2, 40), 0), g.ToHal), 0);
+    EXPECT_EQ(g.Net->ServerReceive(EncodeLength(PingReport(2, 41), 0), g.ToHal), 1);
+    EXPECT_FALSE(g.Game->EndGame) << g.Game->EndMessage;
+}
+
+// Flo says nothing at all after the start, while Hal only reports his ping,
+// twice a second. On the host's clock: Flo's ping grows with the time since
+// the start and goes to Hal in the ping table; at the deadline Flo is given
+// up with a log line, and the game goes on with Hal.
+TEST(GamePeerTest, AClientSilentPastTheDeadlineIsDroppedAndItsPingGrowsUntilThen) {
+    uint32_t now = 100000;
+    SetGameTickSource([&] { return now; });
+    TwoClientGame g;
+    ASSERT_NO_FATAL_FAILURE(g.Start());
+    const uint32_t start = now;
+    auto passes = [&] {
+        for (int i = 0; i < 30; ++i) {
+            g.Net->Poll(1);
+            g.Flo.Pump();
+            g.Hal.Pump();
+        }
+    };
+    for (; now - start < SilenceDeadlineMs - 500; now += 500) {
+        g.Hal.Send(PingReport(2, 30));
+        if ((now - start) % 1000 == 0) g.Net->PingTick(now);
+        passes();
+        ASSERT_TRUE(g.Connected(g.ToFlo)) << "at " << now - start << " ms";
+    }
+    EXPECT_EQ(g.Game->Players[2]->Ping, 30);  // Hal's answers keep his ping
+    EXPECT_EQ(g.Game->Players[1]->Ping, SilenceDeadlineMs - 1000);
+    EXPECT_EQ(g.Game->ScoreBoard->GetScore(1).Ping, static_cast<int32_t>(SilenceDeadlineMs - 1000));
+    const auto table = g.Hal.Records<TPingReportPacket>(ptPingReport);
+    ASSERT_FALSE(table.empty());
+    EXPECT_EQ(+table[table.size() - 2].Player, 1);
+    EXPECT_EQ(+table[table.size() - 2].Ms, SilenceDeadlineMs - 1000);
+    EXPECT_EQ(LogLinesWith("A client is silent"), 0);
+
+    now = start + SilenceDeadlineMs;
+    g.Hal.Send(PingReport(2, 30));
+    passes();
+    EXPECT_FALSE(g.Connected(g.ToFlo)) << "the silent client was kept";
+    EXPECT_EQ(LogLinesWith("A client is silent"), 1);
+    EXPECT_TRUE(g.Connected(g.ToHal));
+    EXPECT_FALSE(g.Game->EndGame) << g.Game->EndMessage;
+    for (int i = 0; i < 2000 && !g.Flo.Gone; ++i) g.Flo.Pump();
+    EXPECT_TRUE(g.Flo.Gone);
+    // The game goes on with Hal.
+    const size_t frames = g.Hal.Frames.size();
+    g.Game->Players[0]->Dirty = true;
+    g.Game->SyncClients();
+    for (int i = 0; i < 2000 && g.Hal.Frames.size() == frames; ++i) passes();
+    EXPECT_GT(g.Hal.Frames.size(), frames);
+}
+
+// A client whose host sends its ping table every second plays on however
+// long it lasts; once the host says nothing for the deadline, the client's
+// game ends with "Lost connection", and a log line says why.
+TEST(GamePeerTest, AClientWhoseHostIsSilentPastTheDeadlineLosesTheConnection) {
+    uint32_t now = 200000;
+    SetGameTickSource([&] { return now; });
+    TLTcp host;
+    TLSocket* toClient = nullptr;
+    host.OnAccept = [&](TLSocket* s) { toClient = s; };
+    ASSERT_TRUE(host.Listen(0, "127.0.0.1"));
+    NetConnection = std::make_unique<TLTcp>();
+    InstallGameNetwork();
+    ASSERT_TRUE(NetConnection->Connect("127.0.0.1", host.Sockets()[0]->LocalPort()));
+    for (int i = 0; i < 2000 && !(NetConnection->Connected() && toClient); ++i) {
+        NetConnection->Timeout = 1;
+        NetConnection->CallAction();
+        host.CallAction();
+    }
+    ASSERT_TRUE(NetConnection->Connected() && toClient);
+    auto game = std::make_unique<TMainWindow>();
+    ASSERT_TRUE(game->StartGame(nettest::Level1(), nettest::NetPlayers(nmClient, 10, {"P1", "Rita"}, 1)));
+    auto* net = dynamic_cast<TGameNet*>(game->Network());
+    ASSERT_NE(net, nullptr);
+    net->PrepareBuffers();
+    game->EndGame = false;
+    const std::string table = EncodeLength(PingReport(0, 0) + PingReport(1, 5), 0);
+    auto passes = [&] {
+        for (int i = 0; i < 30 && !game->EndGame; ++i) {
+            net->Poll(1);
+            host.CallAction();
+            host.Get(toClient);
+        }
+    };
+    const uint32_t start = now;
+    for (; now - start < 2 * SilenceDeadlineMs; now += 1000) {
+        host.Send(table, toClient);
+        passes();
+        ASSERT_FALSE(game->EndGame) << "at " << now - start << " ms: " << game->EndMessage;
+    }
+    const uint32_t lastSent = now - 1000;
+    for (int i = 0; i < 100 && !game->EndGame; ++i, now += 250) passes();
+    ASSERT_TRUE(game->EndGame);
+    EXPECT_GE(now - lastSent, SilenceDeadlineMs);
+    EXPECT_LE(now - lastSent, SilenceDeadlineMs + 250);
+    EXPECT_EQ(game->EndMessage, mr07);
+    EXPECT_EQ(LogLinesWith("The host is silent"), 1);
+    game.reset();
+    NetConnection.reset();
+    SetGameTickSource({});
 }
 
 }  // namespace

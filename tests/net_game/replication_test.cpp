@@ -70,8 +70,7 @@ protected:
         for (int i = 0; i < connections; ++i) {
             sockets.push_back(std::make_unique<TLSocket>());
             sockets.back()->UserData = i;
-            net->SendBuffers.push_back({std::string(), sockets.back().get()});
-            net->ReceiveBuffers.emplace_back();
+            net->SendBuffers.emplace_back(std::string(), sockets.back().get());
             net->ConnectionPlayers.push_back(i + 1);  // client i steers player i + 1
         }
     }
@@ -92,11 +91,9 @@ TEST_F(GameNetTest, HostCutsFramesDeliveredByteByByteAndInBigChunks) {
     const std::string press = Frame(Input(1, paRight, true));
     for (size_t i = 0; i < press.size(); ++i) {
         EXPECT_FALSE(Player(1)->KeyList->Contains(paRight)) << "applied before byte " << i;
-        net->ServerReceive(press.substr(i, 1), Socket(0));
+        EXPECT_EQ(net->ServerReceive(press.substr(i, 1), Socket(0)), i + 1 == press.size() ? 1 : 0);
     }
     EXPECT_TRUE(Player(1)->KeyList->Contains(paRight));
-    // The applied input made the host tell its clients at once.
-    EXPECT_TRUE(net->FullStateSent);
 
     // One read: a press and a release in one frame, a frame with a fire press,
     // and the first two bytes of the next frame.
@@ -105,12 +102,12 @@ TEST_F(GameNetTest, HostCutsFramesDeliveredByteByByteAndInBigChunks) {
     net->ServerReceive(chunk, Socket(0));
     EXPECT_FALSE(Player(1)->KeyList->Contains(paUp));
     EXPECT_TRUE(Player(1)->Firing);
-    EXPECT_EQ(net->ReceiveBuffers[0], press.substr(0, 2));
+    EXPECT_EQ(net->SendBuffers[0].In, press.substr(0, 2));
 
     // A frame announcing more than has come waits, however long it is.
     net->ServerReceive(Bytes("FF FF 00") + Input(2, paFire, true), Socket(1));
     EXPECT_FALSE(Player(2)->Firing);
-    EXPECT_EQ(net->ReceiveBuffers[1].size(), 6u);
+    EXPECT_EQ(net->SendBuffers[1].In.size(), 6u);
 }
 
 TEST_F(GameNetTest, BytesOfTwoClientsAreCutPerClient) {
@@ -145,8 +142,8 @@ TEST_F(GameNetTest, HostAcceptsInputAndPingReportsOnlyForTheConnectionsOwnPlayer
     EXPECT_FALSE(Player(2)->Firing);
     // A ping is echoed to that connection alone, in a frame of its own.
     net->ProcessClientMessage(PingToStr(MakePingPacket(77)), Socket(1));
-    EXPECT_EQ(net->SendBuffers[1].Data, Frame(PingToStr(MakePingPacket(77))));
-    EXPECT_TRUE(net->SendBuffers[0].Data.empty());
+    EXPECT_EQ(net->SendBuffers[1].Out.Data, Frame(PingToStr(MakePingPacket(77))));
+    EXPECT_TRUE(net->SendBuffers[0].Out.Data.empty());
 }
 
 TEST_F(GameNetTest, HostStopsAtATruncatedRecordAndRefusesAnUnknownOne) {
@@ -154,7 +151,7 @@ TEST_F(GameNetTest, HostStopsAtATruncatedRecordAndRefusesAnUnknownOne) {
     EXPECT_EQ(net->ProcessClientMessage(Input(1, paFire, true) + Bytes("00 01"), Socket(0)), 1);
     EXPECT_TRUE(Player(1)->Firing);
     EXPECT_EQ(net->ProcessClientMessage(Bytes("C9 01 02"), Socket(0)), 0);  // a ping cut short: no echo
-    EXPECT_TRUE(net->SendBuffers[0].Data.empty());
+    EXPECT_TRUE(net->SendBuffers[0].Out.Data.empty());
     try {
         net->ProcessClientMessage(Input(1, paFire, false) + Bytes("07 00 00"), Socket(0));
         ADD_FAILURE() << "no error";
@@ -171,13 +168,13 @@ TEST_F(GameNetTest, ClientSendsItsKeyEventsAsOneFrameAtTheEndOfThePump) {
     EXPECT_FALSE(Player(1)->Firing);  // nothing is applied on a client
     EXPECT_EQ(net->OutBuffer.size(), 6u);
     game->SendInput(nullptr);
-    EXPECT_EQ(net->SendBuffers[0].Data, Frame(Input(1, paFire, true) + Input(1, paFire, false)));
+    EXPECT_EQ(net->SendBuffers[0].Out.Data, Frame(Input(1, paFire, true) + Input(1, paFire, false)));
     EXPECT_TRUE(net->OutBuffer.empty());
     game->SendInput(nullptr);  // an empty buffer sends nothing
-    EXPECT_EQ(net->SendBuffers[0].Data.size(), 9u);
+    EXPECT_EQ(net->SendBuffers[0].Out.Data.size(), 9u);
     // Escape on a client sends nothing: Broadcast reaches no connection there.
     game->BroadcastHostClosed(0);
-    EXPECT_EQ(net->SendBuffers[0].Data.size(), 9u);
+    EXPECT_EQ(net->SendBuffers[0].Out.Data.size(), 9u);
 }
 
 TEST_F(GameNetTest, ADepartingClientEndsTheGameWithLostConnectionUnlessItWasEnding) {
@@ -634,17 +631,17 @@ TEST(GameNetLoopback, ASocketThatTakesPartOfAFrameGetsTheRestFirst) {
                                  PingReportToStr(MakePingReportPacket(2, 0)));
     // The client reads nothing yet: big frames fill the socket until it refuses.
     int frames = 0;
-    while (net->SendBuffers[0].Data.empty() && frames < 400) {
+    while (net->SendBuffers[0].Out.Data.empty() && frames < 400) {
         const std::string f = Frame(std::string(60000, static_cast<char>('a' + frames % 26)));
         net->Broadcast(f);
         expected += f;
         ++frames;
     }
-    ASSERT_FALSE(net->SendBuffers[0].Data.empty()) << "the socket took everything";
+    ASSERT_FALSE(net->SendBuffers[0].Out.Data.empty()) << "the socket took everything";
     const std::string last = Frame(PacketToStr(AliveRecord(2, 1, 1)));
     net->Broadcast(last);
     expected += last;
-    EXPECT_EQ(net->SendBuffers[0].Data.substr(net->SendBuffers[0].Data.size() - last.size()), last);
+    EXPECT_EQ(net->SendBuffers[0].Out.Data.substr(net->SendBuffers[0].Out.Data.size() - last.size()), last);
 
     std::string stream;
     for (int i = 0; i < 5000 && stream.size() < expected.size(); ++i) {
@@ -653,7 +650,7 @@ TEST(GameNetLoopback, ASocketThatTakesPartOfAFrameGetsTheRestFirst) {
         client.CallAction();
         stream += client.Get();
     }
-    EXPECT_TRUE(net->SendBuffers[0].Data.empty());
+    EXPECT_TRUE(net->SendBuffers[0].Out.Data.empty());
     ASSERT_EQ(stream.size(), expected.size());
     EXPECT_TRUE(stream == expected) << "bytes arrived out of order";
 
@@ -692,14 +689,14 @@ TEST(GameNetLoopback, AHostThatLeavesLeavesTheClientsEntryWithoutItsSocket) {
     ASSERT_TRUE(game->EndGame);
     EXPECT_EQ(game->EndMessage, mr07);
     EXPECT_EQ(net->SendBuffers[0].Socket, nullptr);
-    EXPECT_TRUE(net->SendBuffers[0].Data.empty());
+    EXPECT_TRUE(net->SendBuffers[0].Out.Data.empty());
 
     // What the rest of the loop turn does: the ping tick, the key press and
     // the flush at the end of the pump.
     net->PingTick(GameTicks());
     game->SubmitInput(MakeCommand(0, 1, paFire, false));
     game->SendInput(nullptr);
-    EXPECT_TRUE(net->SendBuffers[0].Data.empty());
+    EXPECT_TRUE(net->SendBuffers[0].Out.Data.empty());
 
     game->NetShutdown(nmClient);
     game.reset();

@@ -11,8 +11,10 @@
 #include <vector>
 
 #include "../world_game/rigenv.h"
+#include "net/mainnet.h"
 #include "net/netconnection.h"
 #include "net/transport.h"
+#include "platform/lnet.h"
 #include "world/gamesetup.h"
 
 namespace zf::nettest {
@@ -95,5 +97,43 @@ inline TGameSetup NetPlayers(TNetMode mode, uint16_t fragLimit, const std::vecto
     }
     return s;
 }
+
+// A client of the tests on the loopback that speaks in game frames: it sends
+// what it is given and cuts what arrives into frames.
+struct FramePeer {
+    TLTcp Tcp;
+    std::string Stream;               // arrived, not a whole frame yet
+    std::vector<std::string> Frames;  // the payloads, in order
+    bool Connect(uint16_t port) {
+        if (!Tcp.Connect("127.0.0.1", port)) return false;
+        for (int i = 0; i < 2000 && !Tcp.Connected(); ++i) {
+            Tcp.Timeout = 1;
+            Tcp.CallAction();
+        }
+        return Tcp.Connected();
+    }
+    void Send(const std::string& payload) { Tcp.Send(EncodeLength(payload, 0)); }
+    // One pass of its own loop: what has come is cut into frames.
+    void Pump() {
+        Tcp.Timeout = 0;
+        Tcp.CallAction();
+        Stream += Tcp.Get();
+        CutFrames(Stream, [this](const std::string& payload) { Frames.push_back(payload); });
+    }
+    // The records of a type in the frames so far.
+    template <class T>
+    std::vector<T> Records(uint8_t type) const {
+        std::vector<T> out;
+        for (const std::string& f : Frames)
+            for (size_t p = 0; p < f.size();) {
+                const size_t size = HostRecordSize(static_cast<uint8_t>(f[p]));
+                if (size == 0 || f.size() - p < size) break;
+                T r;
+                if (static_cast<uint8_t>(f[p]) == type && ReadRecord(f, p, r)) out.push_back(r);
+                p += size;
+            }
+        return out;
+    }
+};
 
 }  // namespace zf::nettest

@@ -247,5 +247,20 @@ TEST(GameSetupTest, KeysByPositionFollowTheRecordOrder) {
   EXPECT_EQ(keys.At(6), 0);
 }
 
+// Every ping table repeats most pings: the same ping again is drawn already,
+// a new one is rendered.
+TEST_F(ScoreTest, TheSamePingAgainRendersNothing) {
+  TScoreBoard board(2, 10);
+  board.SetPing(1, 42);
+  const size_t rendered = blitter->Rendered.size();
+  board.SetPing(1, 42);
+  board.SetPing(0, 0);
+  EXPECT_EQ(blitter->Rendered.size(), rendered);
+  board.SetPing(1, 43);
+  ASSERT_EQ(blitter->Rendered.size(), rendered + 1);
+  EXPECT_EQ(blitter->Rendered.back(), "43");
+  EXPECT_EQ(board.GetScore(1).Ping, 43);
+}
+
 }  // namespace
 }  // namespace zf::testing
