@@ -105,33 +105,48 @@ protected:
         return std::all_of(ok.begin(), ok.end(), [](char c) { return c != 0; });
     }
 
-    // The host creates a game, the client finds it, joins and is ready, the
-    // host plays: true when both show the game.
+    // The host creates a game, each client finds it, joins and is ready, the
+    // host plays: true when all show the game.
     static bool PlayedTogether(Machine& host, Machine& client, int frags) {
+        return PlayedTogether(host, {&client}, frags);
+    }
+    static bool PlayedTogether(Machine& host, std::initializer_list<Machine*> clients, int frags) {
         if (!host.OpenBrowser(host.name()) || host.CreateGame(frags).empty()) return false;
-        if (!client.OpenBrowser(client.name())) return false;
-        const int width = test::TextWidth(host.name());
-        if (!test::WaitFor(
-                [&] {
-                    const auto listed = client.ListedServers();
-                    return listed.size() == 1 && std::abs(listed[0] - width) <= 3;
-                },
-                10s)) {
-            ADD_FAILURE() << client.name() << " does not list " << host.name();
-            return false;
-        }
-        EXPECT_TRUE(client.Join(0)) << client.Says();
-        if (!test::WaitFor([&] { return host.Participants() == 2; }, 10s)) {
-            ADD_FAILURE() << client.name() << " is not in " << host.name() << "'s lobby\n" << host.Says();
-            return false;
-        }
-        client.TickReady();
-        if (!test::WaitFor([&] { return host.MarkedReady(1); }, 10s)) {
-            ADD_FAILURE() << client.name() << " never showed ready on " << host.name();
-            return false;
+        int joined = 1;
+        for (Machine* c : clients) {
+            Machine& client = *c;
+            if (!client.OpenBrowser(client.name())) return false;
+            const int width = test::TextWidth(host.name());
+            if (!test::WaitFor(
+                    [&] {
+                        const auto listed = client.ListedServers();
+                        return listed.size() == 1 && std::abs(listed[0] - width) <= 3;
+                    },
+                    10s)) {
+                ADD_FAILURE() << client.name() << " does not list " << host.name();
+                return false;
+            }
+            EXPECT_TRUE(client.Join(0)) << client.Says();
+            ++joined;
+            if (!test::WaitFor([&] { return host.Participants() == joined; }, 10s)) {
+                ADD_FAILURE() << client.name() << " is not in " << host.name() << "'s lobby\n" << host.Says();
+                return false;
+            }
+            client.TickReady();
+            if (!test::WaitFor([&] { return host.MarkedReady(joined - 1); }, 10s)) {
+                ADD_FAILURE() << client.name() << " never showed ready on " << host.name();
+                return false;
+            }
         }
         host.Play();
-        return EachAtOnce({&host, &client}, [](Machine& m) { return m.InGame(); });
+        std::vector<Machine*> all{&host};
+        all.insert(all.end(), clients.begin(), clients.end());
+        std::vector<char> shown(all.size(), 0);
+        std::vector<std::thread> runs;
+        for (size_t i = 0; i < all.size(); ++i) runs.emplace_back([&, i] { shown[i] = all[i]->InGame(); });
+        for (auto& t : runs) t.join();
+        for (size_t i = 0; i < all.size(); ++i) EXPECT_TRUE(shown[i]) << all[i]->name() << "\n" << all[i]->Says();
+        return std::all_of(shown.begin(), shown.end(), [](char c) { return c != 0; });
     }
 
     // Both reach the final scores, and the same ones (names and frags; the
@@ -254,6 +269,31 @@ TEST_F(LanGame, AGameGoesOnAfterTheNetworkWasCutForFiveSeconds) {
     ASSERT_TRUE(Lan::net->Cut(0, false));
     EXPECT_TRUE(client().Moving(10s)) << "the client's game stands still";
     SameFinalScores(host(), client(), 120s);
+}
+
+// Ann and Cy play in Bartholomew's game; Ann is cut off for good. Within the
+// silence deadline and a few seconds her game ends with "Lost connection" and
+// she is back at the main menu; the host gives her up with a log line, and
+// Bartholomew and Cy play on to the same final scores.
+TEST_F(LanGame, AClientCutOffPastTheDeadlineLeavesAndTheOthersPlayOn) {
+    ASSERT_TRUE(AtMenus({&host(), &client(), &other()}));
+    const size_t logged[2] = {host().Log().size(), client().Log().size()};
+    ASSERT_TRUE(PlayedTogether(host(), {&client(), &other()}, 16));
+    ASSERT_TRUE(Lan::net->Cut(0, true));
+    const auto cut = std::chrono::steady_clock::now();
+    client().Shot("cut-for-good");
+    // her final scores, which take a key after 3000 ms, then the message
+    EXPECT_TRUE(client().PressUntilLogged("space", "Lost connection", 30s, logged[1])) << client().Says();
+    EXPECT_LT(std::chrono::steady_clock::now() - cut, 22s);
+    client().Shot("lost-connection-after-cut");
+    client().Key("Return");
+    EXPECT_TRUE(client().AtMenu(10s)) << "the client is not back at the menu";
+    EXPECT_TRUE(test::WaitFor(
+        [&] { return host().Log().find("A client is silent (", logged[0]) != std::string::npos; }, 10s))
+        << host().Says();
+    EXPECT_TRUE(other().Moving()) << "the other client's game stands still";
+    ASSERT_TRUE(Lan::net->Cut(0, false));
+    SameFinalScores(host(), other(), 150s);
 }
 
 // A stranger on the third host: what it does runs in a child process in that

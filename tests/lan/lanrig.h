@@ -437,11 +437,12 @@ public:
     }
 
     // Presses Key until the log holds Text (a message box logs its text as
-    // it shows); false when it never came.
-    bool PressUntilLogged(const std::string& key, const std::string& text, std::chrono::milliseconds limit) {
+    // it shows), from byte From of the log on; false when it never came.
+    bool PressUntilLogged(const std::string& key, const std::string& text, std::chrono::milliseconds limit,
+                          size_t from = 0) {
         return test::WaitFor(
             [&] {
-                if (Log().find(text) != std::string::npos) return true;
+                if (Log().find(text, from) != std::string::npos) return true;
                 Key(key);
                 return false;
             },
