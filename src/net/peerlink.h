@@ -35,7 +35,11 @@ inline constexpr size_t GameSendBound = 1024 * 1024;
 // pass; an honest peer sends a few a second.
 inline constexpr int MessagesPerPass = 32;
 // Received bytes a connection keeps unhandled before its socket is not read.
-inline constexpr size_t ReceiveBacklog = 4 * TLTcp::GetLimit;
+// More than the longest message (a 3-byte header and 65535 bytes), so that a
+// backlog always begins with a whole one: reading never stops in the middle
+// of a message that only the rest of its bytes would complete.
+inline constexpr size_t ReceiveBacklog = 5 * TLTcp::GetLimit;
+static_assert(ReceiveBacklog > 3 + 65535);
 // A game connection silent this long is gone.
 inline constexpr uint32_t SilenceDeadlineMs = 15000;
 

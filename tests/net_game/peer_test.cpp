@@ -443,3 +443,58 @@ TEST(GamePeerTest, AClientWhoseHostIsSilentPastTheDeadlineLosesTheConnection) {
 
 }  // namespace
 }  // namespace zf
+
+namespace zf {
+namespace {
+
+// The longest frame a peer may send (65535 bytes of records) arrives in
+// reads of at most TLTcp::GetLimit bytes: however the reads fall, the link
+// reads on until the frame is whole, and the client applies it.
+TEST(GamePeerTest, TheLongestFrameIsReadWholeHoweverItsReadsFall) {
+    TLTcp host;
+    TLSocket* toClient = nullptr;
+    host.OnAccept = [&](TLSocket* s) { toClient = s; };
+    ASSERT_TRUE(host.Listen(0, "127.0.0.1"));
+    NetConnection = std::make_unique<TLTcp>();
+    InstallGameNetwork();
+    ASSERT_TRUE(NetConnection->Connect("127.0.0.1", host.Sockets()[0]->LocalPort()));
+    for (int i = 0; i < 2000 && !(NetConnection->Connected() && toClient); ++i) {
+        NetConnection->Timeout = 1;
+        NetConnection->CallAction();
+        host.CallAction();
+    }
+    ASSERT_TRUE(NetConnection->Connected() && toClient);
+    auto game = std::make_unique<TMainWindow>();
+    ASSERT_TRUE(game->StartGame(nettest::Level1(), nettest::NetPlayers(nmClient, 10, {"P1", "Rita"}, 1)));
+    auto* net = dynamic_cast<TGameNet*>(game->Network());
+    ASSERT_NE(net, nullptr);
+    net->PrepareBuffers();
+    game->EndGame = false;
+
+    std::string records;
+    while (records.size() + 4 <= 65535) records += PingReport(0, 25);
+    records += PingReport(0, 25).substr(0, 65535 - records.size());  // cut short: not read
+    const std::string frame = EncodeLength(records, 0);
+    // All but its last two bytes wait in the client's socket before it reads:
+    // it then reads them in whole receives.
+    const std::string head = frame.substr(0, 4 * TLTcp::GetLimit);
+    for (size_t sent = 0, i = 0; sent < head.size() && i < 5000; ++i) {
+        const int32_t n = host.Send(head.substr(sent), toClient);
+        if (n > 0) sent += static_cast<size_t>(n);
+        host.Timeout = 1;
+        host.CallAction();
+    }
+    SDL_Delay(50);
+    for (int i = 0; i < 200; ++i) net->Poll(1);
+    EXPECT_EQ(net->FramesReceived, 0u);
+    ASSERT_EQ(host.Send(frame.substr(head.size()), toClient), 2);
+    for (int i = 0; i < 2000 && net->FramesReceived == 0; ++i) net->Poll(1);
+    EXPECT_EQ(net->FramesReceived, 1u);
+    EXPECT_EQ(game->ScoreBoard->GetScore(0).Ping, 25);
+    EXPECT_FALSE(game->EndGame) << game->EndMessage;
+    game.reset();
+    NetConnection.reset();
+}
+
+}  // namespace
+}  // namespace zf
