@@ -261,12 +261,20 @@ struct TwoClientGame {
         Game->PlaceObjects();
         Net->PrepareBuffers();
         Game->EndGame = false;
+        FloEntry = Net->EntryOf(ToFlo);
+        HalEntry = Net->EntryOf(ToHal);
+        ASSERT_GE(FloEntry, 0);
+        ASSERT_GE(HalEntry, 0);
     }
+    int FloEntry = -1, HalEntry = -1;  // the entries of the two
     ~TwoClientGame() {
         Game.reset();
         SetGameTickSource({});
     }
-    bool Connected(TLSocket* s) const { return Net->EntryOf(s) >= 0; }
+    // Whether the game still keeps the connection (a socket given up is
+    // freed: its entry is looked at, not the socket).
+    bool Connected(int entry) const { return Net->SendBuffers[static_cast<size_t>(entry)].Socket != nullptr; }
+
 };
 
 std::string PingReport(uint8_t player, uint16_t ms) { return PingReportToStr(MakePingReportPacket(player, ms)); }
@@ -311,7 +319,7 @@ TEST(GamePeerTest, AClientThatFloodsPingsHoldsUpNobody) {
     // up by the flood makes a handful.
     EXPECT_GE(steps, 15) << "in " << passes << " passes";
     EXPECT_GE(halSaw, steps / 2);
-    EXPECT_TRUE(g.Connected(g.ToHal));
+    EXPECT_TRUE(g.Connected(g.HalEntry));
 }
 
 // One frame of many pings is answered with one echo, of the latest; of many
@@ -362,7 +370,7 @@ TEST(GamePeerTest, AClientSilentPastTheDeadlineIsDroppedAndItsPingGrowsUntilThen
         g.Hal.Send(PingReport(2, 30));
         if ((now - start) % 1000 == 0) g.Net->PingTick(now);
         passes();
-        ASSERT_TRUE(g.Connected(g.ToFlo)) << "at " << now - start << " ms";
+        ASSERT_TRUE(g.Connected(g.FloEntry)) << "at " << now - start << " ms";
     }
     EXPECT_EQ(g.Game->Players[2]->Ping, 30);  // Hal's answers keep his ping
     EXPECT_EQ(g.Game->Players[1]->Ping, SilenceDeadlineMs - 1000);
@@ -376,9 +384,9 @@ TEST(GamePeerTest, AClientSilentPastTheDeadlineIsDroppedAndItsPingGrowsUntilThen
     now = start + SilenceDeadlineMs;
     g.Hal.Send(PingReport(2, 30));
     passes();
-    EXPECT_FALSE(g.Connected(g.ToFlo)) << "the silent client was kept";
+    EXPECT_FALSE(g.Connected(g.FloEntry)) << "the silent client was kept";
     EXPECT_EQ(LogLinesWith("A client is silent"), 1);
-    EXPECT_TRUE(g.Connected(g.ToHal));
+    EXPECT_TRUE(g.Connected(g.HalEntry));
     EXPECT_FALSE(g.Game->EndGame) << g.Game->EndMessage;
     for (int i = 0; i < 2000 && !g.Flo.Gone; ++i) g.Flo.Pump();
     EXPECT_TRUE(g.Flo.Gone);
@@ -399,6 +407,7 @@ TEST(GamePeerTest, AClientWhoseHostIsSilentPastTheDeadlineLosesTheConnection) {
     TLTcp host;
     TLSocket* toClient = nullptr;
     host.OnAccept = [&](TLSocket* s) { toClient = s; };
+    host.OnReceive = [&](TLSocket* s) { host.Get(s); };  // what the client says is read and forgotten
     ASSERT_TRUE(host.Listen(0, "127.0.0.1"));
     NetConnection = std::make_unique<TLTcp>();
     InstallGameNetwork();
@@ -419,8 +428,8 @@ TEST(GamePeerTest, AClientWhoseHostIsSilentPastTheDeadlineLosesTheConnection) {
     auto passes = [&] {
         for (int i = 0; i < 30 && !game->EndGame; ++i) {
             net->Poll(1);
+            host.Timeout = 0;
             host.CallAction();
-            host.Get(toClient);
         }
     };
     const uint32_t start = now;
