@@ -11,6 +11,11 @@
 //     removals while it keeps as many bullets as it allows: ids that name
 //     none, then every bullet from the last; counter frame_per_55ms (goal
 //     <= 0.1: a removal finds its bullet without a walk of the list).
+//   BM_HostPassOfAFloodingClient: one pass of the host over a client that
+//     floods it with pings and changing ping reports and has filled its
+//     link's backlog: the frames its turns allow, cut and handled, their
+//     echoes queued; counter pass_per_55ms (goal <= 0.01, so that the other
+//     clients are served every pass).
 //   BM_ChatLineAtTheRowLimit/0 and /1: one line of chat (Latin, Hebrew) when
 //     the lobby's history is full, as a talkative peer keeps it: the line's
 //     rows in, the oldest rows out; counter line_per_55ms (goal <= 0.01, so
@@ -171,6 +176,34 @@ void BM_ClientBulletRemovalFrame(benchmark::State& state) {
     state.counters["frame_per_55ms"] = benchtime::PerStep(total, state);
 }
 BENCHMARK(BM_ClientBulletRemovalFrame)->UseManualTime()->Iterations(20);
+
+void BM_HostPassOfAFloodingClient(benchmark::State& state) {
+    auto game = MakeGame(nmServer);
+    TLSocket socket;  // queues only: nothing leaves the process
+    auto* net = static_cast<TGameNet*>(game->Network());
+    socket.UserData = 0;
+    net->SendBuffers.assign(1, TGameNet::TSendEntry(std::string(), &socket));
+    net->SendBuffers[0].FramesSeen = true;
+    net->ConnectionPlayers.assign(1, 2);
+    // Frames of 60 pings and 60 reports each, as much as the backlog holds.
+    std::string records;
+    for (uint32_t i = 0; i < 60; ++i) {
+        records += PingToStr(MakePingPacket(i));
+        records += PingReportToStr(MakePingReportPacket(2, static_cast<uint16_t>(i)));
+    }
+    std::string backlog;
+    while (backlog.size() < ReceiveBacklog + TLTcp::GetLimit) backlog += EncodeLength(records, 0);
+    double total = 0;
+    for (auto _ : state) {
+        TGameNet::TSendEntry& e = net->SendBuffers[0];
+        e.In = backlog;
+        e.Out.Data.clear();
+        e.NewPass();
+        total += benchtime::TimeOnce(state, [&] { net->ServerReceive(std::string(), &socket); });
+    }
+    state.counters["pass_per_55ms"] = benchtime::PerStep(total, state);
+}
+BENCHMARK(BM_HostPassOfAFloodingClient)->UseManualTime()->Iterations(2000);
 
 void BM_ChatLineAtTheRowLimit(benchmark::State& state) {
     TLChatList chat(nullptr, GfxDir + "menu/buttons/arrows/", nullptr);
