@@ -68,31 +68,18 @@ std::string ChangeFrame(TMainWindow& game) {
     return EncodeLength(s, 0);
 }
 
-void BM_HostChangeFrame(benchmark::State& state) {
-    auto game = MakeGame(nmClient);
-    TLSocket socket;  // queues only: nothing leaves the process
-    auto* net = static_cast<TGameNet*>(game->Network());
-    socket.UserData = 0;
-    net->SendBuffers.assign(1, TGameNet::TSendEntry(std::string(), &socket));
-    double total = 0;
-    for (auto _ : state) {
-        total += benchtime::TimeOnce(state, [&] { net->QueueAndSend(0, ChangeFrame(*game)); });
-        net->SendBuffers[0].Out.Data.clear();
-    }
-    state.counters["frame_per_55ms"] = benchtime::PerStep(total, state);
-}
-BENCHMARK(BM_HostChangeFrame)->UseManualTime()->Iterations(2000);
-
-// A client's game whose one connection is a stand-in socket: what the host
-// sends is handed to its receive as if it had come.
-struct TClientRig {
-    std::unique_ptr<TMainWindow> Game = MakeGame(nmClient);
-    TLSocket Socket;
-    TGameNet* Net = static_cast<TGameNet*>(Game->Network());
-    TClientRig() {
+// A game whose one connection is a stand-in socket: what it queues stays in
+// the process, and what the peer sends is handed to its receive as if it had
+// come.
+struct TStandInGame {
+    explicit TStandInGame(TNetMode mode = nmClient) : Game(MakeGame(mode)) {
+        Net = static_cast<TGameNet*>(Game->Network());
         Socket.UserData = 0;
         Net->SendBuffers.assign(1, TGameNet::TSendEntry(std::string(), &Socket));
     }
+    std::unique_ptr<TMainWindow> Game;
+    TLSocket Socket;
+    TGameNet* Net = nullptr;
     // One pass's worth: the connection has its turns again.
     void Receive(const std::string& frame) {
         Net->SendBuffers[0].NewPass();
@@ -100,8 +87,20 @@ struct TClientRig {
     }
 };
 
+void BM_HostChangeFrame(benchmark::State& state) {
+    TStandInGame rig;
+    double total = 0;
+    for (auto _ : state) {
+        total += benchtime::TimeOnce(state, [&] { rig.Net->QueueAndSend(0, ChangeFrame(*rig.Game)); });
+        rig.Net->SendBuffers[0].Out.Data.clear();
+    }
+    state.counters["frame_per_55ms"] = benchtime::PerStep(total, state);
+}
+BENCHMARK(BM_HostChangeFrame)->UseManualTime()->Iterations(2000);
+
+
 void BM_ClientApplyFrame(benchmark::State& state) {
-    TClientRig client;
+    TStandInGame client;
     const std::string frame = ChangeFrame(*client.Game);
     double total = 0;
     for (auto _ : state) {
@@ -129,7 +128,7 @@ std::string PickupFrame(uint16_t first, int count, bool add) {
 }
 
 void BM_ClientHostilePickupFrame(benchmark::State& state) {
-    TClientRig client;
+    TStandInGame client;
     // As a running client gets them: a frame at a time, world steps between.
     for (uint16_t first = 0; first < 1000; first += 250) {
         client.Receive(PickupFrame(first, 250, true));
@@ -149,7 +148,7 @@ void BM_ClientHostilePickupFrame(benchmark::State& state) {
 BENCHMARK(BM_ClientHostilePickupFrame)->UseManualTime()->Iterations(10);
 
 void BM_ClientBulletRemovalFrame(benchmark::State& state) {
-    TClientRig client;
+    TStandInGame client;
     auto bullets = [](int count, int id, int step, uint8_t add) {
         std::string s;
         for (int i = 0; i < count; ++i, id += step) {
@@ -178,11 +177,8 @@ void BM_ClientBulletRemovalFrame(benchmark::State& state) {
 BENCHMARK(BM_ClientBulletRemovalFrame)->UseManualTime()->Iterations(20);
 
 void BM_HostPassOfAFloodingClient(benchmark::State& state) {
-    auto game = MakeGame(nmServer);
-    TLSocket socket;  // queues only: nothing leaves the process
-    auto* net = static_cast<TGameNet*>(game->Network());
-    socket.UserData = 0;
-    net->SendBuffers.assign(1, TGameNet::TSendEntry(std::string(), &socket));
+    TStandInGame host(nmServer);
+    TGameNet* net = host.Net;
     net->SendBuffers[0].FramesSeen = true;
     net->ConnectionPlayers.assign(1, 2);
     // Frames of 60 pings and 60 reports each, as much as the backlog holds.
@@ -199,7 +195,7 @@ void BM_HostPassOfAFloodingClient(benchmark::State& state) {
         e.In = backlog;
         e.Out.Data.clear();
         e.NewPass();
-        total += benchtime::TimeOnce(state, [&] { net->ServerReceive(std::string(), &socket); });
+        total += benchtime::TimeOnce(state, [&] { net->ServerReceive(std::string(), &host.Socket); });
     }
     state.counters["pass_per_55ms"] = benchtime::PerStep(total, state);
 }
