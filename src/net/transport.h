@@ -51,9 +51,9 @@ public:
     void OnNetDisconnect(TLSocket* socket);
     void OnNetCanSend(TLSocket* socket);
     void OnNetError(const std::string& text, TLSocket* socket);
-    // Append data to the connection's receive buffer and handle the frames
+    // Appends data to the connection's receive buffer and handles the frames
     // in it that the connection's turns of this pass allow; the rest waits.
-    // The host's answers how many input and ping-report records it applied
+    // The host's answer is how many input and ping-report records it applied
     // (the pass then tells the clients once, SyncClients).
     int ServerReceive(const std::string& data, TLSocket* socket);
     void ClientReceive(const std::string& data, TLSocket* socket);
@@ -78,9 +78,6 @@ public:
     // is echoed, of its reports only the latest counts, and a report that
     // repeats the player's ping changes nothing.
     int ProcessClientMessage(const std::string& payload, TLSocket* socket);
-    // Host: a client's ping as its player's and on the score board; false
-    // when it was the player's ping already (or names no player).
-    bool ApplyClientPing(int player, uint16_t ms);
     // The records of one frame from the host.
     void UpdateObjects(const std::string& payload);
     void SendFullState();
@@ -107,8 +104,8 @@ private:
     // The lobby messages a client sent before the start reached it (a chat
     // line, its ready mark) arrive ahead of its first game frame: whole ones
     // at the head of the buffer are dropped. False while one is still cut
-    // short (the rest is waited for).
-    // Each takes a turn of the connection.
+    // short (the rest is waited for) or no turn of the connection is left:
+    // each message dropped takes one.
     bool DropLobbyTail(TSendEntry& entry);
     // Cuts what the turns of this pass allow out of every connection's
     // receive buffer; the sockets are read again where there is room.
@@ -127,6 +124,9 @@ private:
     void ApplyBullet(const std::string& record);
     void ApplyPingEcho(const std::string& record);
     void ApplyPingReport(const std::string& record);
+    // Host: a client's ping as its player's and on the score board; false
+    // when it was the player's ping already (or names no player).
+    bool ApplyClientPing(int player, uint16_t ms);
 
     TMainWindow& game_;
     bool installed_ = false;
