@@ -261,7 +261,9 @@ TEST_F(LanGame, AHostKilledMidGameEndsTheClientsGameAtOnce) {
 
 TEST_F(LanGame, AGameGoesOnAfterTheNetworkWasCutForFiveSeconds) {
     ASSERT_TRUE(AtMenus({&host(), &client()}));
-    ASSERT_TRUE(PlayedTogether(host(), client(), 8));
+    // Frags enough that the computer players do not end the game before the
+    // client's screen has been seen moving again.
+    ASSERT_TRUE(PlayedTogether(host(), client(), 16));
     ASSERT_TRUE(Lan::net->Cut(0, true));
     const auto cut = std::chrono::steady_clock::now();
     client().Shot("cut");
