@@ -406,18 +406,8 @@ TEST(GamePeerTest, AClientWhoseHostIsSilentPastTheDeadlineLosesTheConnection) {
     SetGameTickSource([&] { return now; });
     TLTcp host;
     TLSocket* toClient = nullptr;
-    host.OnAccept = [&](TLSocket* s) { toClient = s; };
+    ASSERT_NO_FATAL_FAILURE(nettest::ConnectToHost(host, toClient));
     host.OnReceive = [&](TLSocket* s) { host.Get(s); };  // what the client says is read and forgotten
-    ASSERT_TRUE(host.Listen(0, "127.0.0.1"));
-    NetConnection = std::make_unique<TLTcp>();
-    InstallGameNetwork();
-    ASSERT_TRUE(NetConnection->Connect("127.0.0.1", host.Sockets()[0]->LocalPort()));
-    for (int i = 0; i < 2000 && !(NetConnection->Connected() && toClient); ++i) {
-        NetConnection->Timeout = 1;
-        NetConnection->CallAction();
-        host.CallAction();
-    }
-    ASSERT_TRUE(NetConnection->Connected() && toClient);
     auto game = std::make_unique<TMainWindow>();
     ASSERT_TRUE(game->StartGame(nettest::Level1(), nettest::NetPlayers(nmClient, 10, {"P1", "Rita"}, 1)));
     auto* net = dynamic_cast<TGameNet*>(game->Network());
@@ -462,17 +452,7 @@ namespace {
 TEST(GamePeerTest, TheLongestFrameIsReadWholeHoweverItsReadsFall) {
     TLTcp host;
     TLSocket* toClient = nullptr;
-    host.OnAccept = [&](TLSocket* s) { toClient = s; };
-    ASSERT_TRUE(host.Listen(0, "127.0.0.1"));
-    NetConnection = std::make_unique<TLTcp>();
-    InstallGameNetwork();
-    ASSERT_TRUE(NetConnection->Connect("127.0.0.1", host.Sockets()[0]->LocalPort()));
-    for (int i = 0; i < 2000 && !(NetConnection->Connected() && toClient); ++i) {
-        NetConnection->Timeout = 1;
-        NetConnection->CallAction();
-        host.CallAction();
-    }
-    ASSERT_TRUE(NetConnection->Connected() && toClient);
+    ASSERT_NO_FATAL_FAILURE(nettest::ConnectToHost(host, toClient));
     auto game = std::make_unique<TMainWindow>();
     ASSERT_TRUE(game->StartGame(nettest::Level1(), nettest::NetPlayers(nmClient, 10, {"P1", "Rita"}, 1)));
     auto* net = dynamic_cast<TGameNet*>(game->Network());
