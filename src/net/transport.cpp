@@ -177,6 +177,14 @@ void TGameNet::DropConnection(int entry, const std::string& why) {
     TLSocket* socket = e.Socket;
     ForgetConnection(entry);
     if (socket) socket->Disconnect();
+    // The keys its person held are let go: the fighter it leaves behind
+    // stands where it is instead of walking and firing on for ever.
+    const int player = game_.IsHost() && entry < static_cast<int>(ConnectionPlayers.size())
+                           ? ConnectionPlayers[static_cast<size_t>(entry)]
+                           : -1;
+    if (player >= 0)
+        for (uint8_t action = paLeft; action <= paChange; ++action)
+            game_.ApplyInput(MakeCommand(game_.FrameCounter, static_cast<uint8_t>(player), action, false));
     if (game_.IsClient()) {
         if (!game_.EndGame) game_.EndMessage = mr07;
         game_.EndGame = true;

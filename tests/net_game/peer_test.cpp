@@ -349,7 +349,7 @@ TEST(GamePeerTest, AFrameOfManyPingsGetsOneEchoAndTheLatestReportCounts) {
     EXPECT_FALSE(g.Game->EndGame) << g.Game->EndMessage;
 }
 
-// Flo says nothing at all after the start, while Hal only reports his ping,
+// Flo says nothing after his first input, while Hal only reports his ping,
 // twice a second. On the host's clock: Flo's ping grows with the time since
 // the start and goes to Hal in the ping table; at the deadline Flo is given
 // up with a log line, and the game goes on with Hal.
@@ -366,6 +366,11 @@ TEST(GamePeerTest, AClientSilentPastTheDeadlineIsDroppedAndItsPingGrowsUntilThen
             g.Hal.Pump();
         }
     };
+    // Flo's last words: walking right and firing.
+    g.Flo.SendBytes(EncodeLength(Input(1, paRight, true) + Input(1, paFire, true), 0));
+    passes();
+    TPlayer* flo = g.Game->Players[1];
+    ASSERT_TRUE(flo->KeyList->Contains(paRight) && flo->Firing);
     for (; now - start < SilenceDeadlineMs - 500; now += 500) {
         g.Hal.Send(PingReport(2, 30));
         if ((now - start) % 1000 == 0) g.Net->PingTick(now);
@@ -386,6 +391,9 @@ TEST(GamePeerTest, AClientSilentPastTheDeadlineIsDroppedAndItsPingGrowsUntilThen
     passes();
     EXPECT_FALSE(g.Connected(g.FloEntry)) << "the silent client was kept";
     EXPECT_EQ(LogLinesWith("A client is silent"), 1);
+    // The fighter Flo leaves behind stands: its keys were let go.
+    EXPECT_EQ(flo->KeyList->Count, 0);
+    EXPECT_FALSE(flo->Firing);
     EXPECT_TRUE(g.Connected(g.HalEntry));
     EXPECT_FALSE(g.Game->EndGame) << g.Game->EndMessage;
     for (int i = 0; i < 2000 && !g.Flo.Gone; ++i) g.Flo.Pump();
