@@ -79,6 +79,9 @@ void TGameNet::PingTick(uint32_t now) {
 }
 
 void TGameNet::UpdateObjects(const std::string& payload) {
+    // A frame of many echoes is answered once, for the latest: one report
+    // tells the host all it needs.
+    std::string echo;
     size_t p = 0;
     while (p < payload.size()) {
         const uint8_t type = static_cast<uint8_t>(payload[p]);
@@ -100,11 +103,12 @@ void TGameNet::UpdateObjects(const std::string& payload) {
             case ptEffect: ApplyEffect(record); break;
             case ptBeam: ApplyBeam(record); break;
             case ptBullet: ApplyBullet(record); break;
-            case ptPing: ApplyPingEcho(record); break;
+            case ptPing: echo = record; break;
             case ptPingReport: ApplyPingReport(record); break;
             default: break;
         }
     }
+    if (!echo.empty()) ApplyPingEcho(echo);
 }
 
 void TGameNet::ApplyPlayer(const std::string& record) {

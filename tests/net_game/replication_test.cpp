@@ -348,6 +348,22 @@ TEST_F(GameNetTest, ClientAppliesTheHostsRecords) {
     EXPECT_EQ(game->EndMessage, mr17);
 }
 
+// A host's frame of many ping echoes is answered with one report, for the
+// latest echo: the client's queue to the host does not grow with it.
+TEST_F(GameNetTest, ClientAnswersAFrameOfManyPingEchoesOnce) {
+    Start(nmClient, 1, 1);
+    const uint32_t now = GameTicks();
+    std::string echoes;
+    for (int i = 0; i < 200; ++i) echoes += PingToStr(MakePingPacket(now - 1000 + static_cast<uint32_t>(i)));
+    net->UpdateObjects(echoes);
+    const std::string& sent = net->SendBuffers[0].Out.Data;
+    ASSERT_EQ(sent.size(), Frame(PingReportToStr(MakePingReportPacket(1, 0))).size());
+    TPingReportPacket report;
+    ASSERT_TRUE(StrToPingReport(sent, 4, report));
+    EXPECT_EQ(+report.Player, 1);
+    EXPECT_LE(report.Ms, 1000 - 199 + 50) << "not the latest echo";
+}
+
 TEST_F(GameNetTest, ClientEndsAFrameAtATruncatedRecordAndRaisesOnNonsense) {
     Start(nmClient, 1, 1);
     const std::string good = PacketToStr(AliveRecord(2, 100, 4));
