@@ -122,8 +122,12 @@ void TScoreBoard::SetName(uint8_t Index, const std::string& Name) {
 
 void TScoreBoard::SetScore(uint8_t Index, uint16_t Score) {
   if (Index >= Count) return;
-  Rows[Index].Score = Score;
-  RenderCell(ScoreTexts, Index, std::to_string(Score));
+  // Every player record of a host repeats the score: the same one again is
+  // drawn already.
+  if (Rows[Index].Score != Score || !ScoreTexts[Index]) {
+    Rows[Index].Score = Score;
+    RenderCell(ScoreTexts, Index, std::to_string(Score));
+  }
   if (Score >= FragLimit) LimitReached = true;
 }
 
@@ -222,6 +226,7 @@ TGamePanel::TGamePanel(const std::string& FrameImage, const std::string& PanelIm
   const int players = CurrentGame ? std::clamp<int32_t>(CurrentGame->PlayerCount, 0, 6) : 0;
   ClipTexts.assign(players, nullptr);
   AmmoTexts.assign(players, nullptr);
+  Shown.assign(players, std::string());
 }
 
 TGamePanel::~TGamePanel() {
@@ -239,10 +244,17 @@ void TGamePanel::UpdatePlayer(uint8_t Index) {
   if (!weapon) return;
   const int left = weapon->Fired < weapon->BulletCount ? weapon->BulletCount - weapon->Fired : 0;
   const TLColor color = PlayerTextColor(player->Color);
+  // A host's player records come many a second and mostly change nothing
+  // here: the same texts in the same colour are drawn already.
+  const std::string clips = std::to_string(weapon->Clips) + " x ";
+  const std::string ammo = std::to_string(left);
+  const std::string shown = clips + ammo + "/" + std::to_string(player->Color);
+  if (ClipTexts[Index] && AmmoTexts[Index] && Shown[Index] == shown) return;
+  Shown[Index] = shown;
   FreeText(ClipTexts[Index]);
   FreeText(AmmoTexts[Index]);
-  ClipTexts[Index] = Render(std::to_string(weapon->Clips) + " x ", color);
-  AmmoTexts[Index] = Render(std::to_string(left), color);
+  ClipTexts[Index] = Render(clips, color);
+  AmmoTexts[Index] = Render(ammo, color);
 }
 
 void TGamePanel::Draw() {

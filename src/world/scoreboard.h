@@ -76,6 +76,7 @@ class TGamePanel {
   int32_t TextX = 0;
   int32_t IconY = 0;
   std::vector<TLGraphic*> ClipTexts, AmmoTexts;
+  std::vector<std::string> Shown;  // what each player's texts show, and their colour
 
   // Renders player Index's texts anew; an index that names no player is ignored.
   void UpdatePlayer(uint8_t Index);

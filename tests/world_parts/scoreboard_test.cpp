@@ -262,5 +262,28 @@ TEST_F(ScoreTest, TheSamePingAgainRendersNothing) {
   EXPECT_EQ(board.GetScore(1).Ping, 43);
 }
 
+// A host's player records repeat the score and the magazines many times a
+// second: the texts already drawn stay, a change is rendered.
+TEST_F(ScoreTest, TheSameScoreAndMagazinesAgainRenderNothing) {
+  TScoreBoard board(2, 10);
+  board.SetScore(1, 7);
+  TPlayer* p = AddPlayer(300, 300);
+  game->GamePanel = new TGamePanel(GfxDir + "rooms/gamepanel.png", GfxDir + "rooms/displej.png");
+  game->GamePanel->UpdatePlayer(p->Id);
+  const size_t rendered = blitter->Rendered.size();
+  board.SetScore(1, 7);
+  game->GamePanel->UpdatePlayer(p->Id);
+  EXPECT_EQ(blitter->Rendered.size(), rendered);
+  board.SetScore(1, 8);
+  p->WeaponAt(p->CurrentWeapon)->Clips += 1;
+  game->GamePanel->UpdatePlayer(p->Id);
+  EXPECT_EQ(blitter->Rendered.size(), rendered + 3);
+  EXPECT_EQ(board.GetScore(1).Score, 8);
+  // The limit still counts a score that is there already.
+  board.FragLimit = 8;
+  board.SetScore(1, 8);
+  EXPECT_TRUE(board.LimitReached);
+}
+
 }  // namespace
 }  // namespace zf::testing
