@@ -40,6 +40,30 @@ uint16_t ListenPort(TLTcp& server) {
     return server.Count() > 0 ? server.Sockets()[0]->LocalPort() : 0;
 }
 
+// A thread that connects to the port on the loopback, sends all of data
+// (with a send buffer of room bytes; 0 leaves the system's), sets written
+// and closes. A send that the receiver holds up gives up after 20 s.
+std::thread SendFromLoopback(uint16_t port, const std::string& data, int room, std::atomic<bool>& written) {
+    return std::thread([port, &data, room, &written] {
+        const int fd = socket(AF_INET, SOCK_STREAM, 0);
+        if (room > 0) setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &room, sizeof room);
+        timeval limit{20, 0};
+        setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(port);
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0)
+            for (size_t at = 0; at < data.size();) {
+                const ssize_t n = send(fd, data.data() + at, data.size() - at, MSG_NOSIGNAL);
+                if (n <= 0) break;
+                at += static_cast<size_t>(n);
+            }
+        written = true;
+        close(fd);
+    });
+}
+
 int NoDelay(const TLSocket* s) {
     int v = 0;
     socklen_t len = sizeof v;
@@ -135,24 +159,7 @@ TEST(LnetTcp, APeerThatSendsALotIsReadABufferAtATimeInOrder) {
     std::string sent(1 << 20, '\0');
     for (size_t i = 0; i < sent.size(); ++i) sent[i] = static_cast<char>(i * 7 + i / 251);
     std::atomic<bool> written{false};
-    std::thread sender([&] {
-        const int fd = socket(AF_INET, SOCK_STREAM, 0);
-        setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &room, sizeof room);
-        timeval limit{10, 0};
-        setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
-        sockaddr_in to{};
-        to.sin_family = AF_INET;
-        to.sin_port = htons(port);
-        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0)
-            for (size_t at = 0; at < sent.size();) {
-                const ssize_t n = send(fd, sent.data() + at, sent.size() - at, MSG_NOSIGNAL);
-                if (n <= 0) break;
-                at += static_cast<size_t>(n);
-            }
-        written = true;
-        close(fd);
-    });
+    std::thread sender = SendFromLoopback(port, sent, room, written);
     // Accept it, then let everything arrive before reading any of it.
     PumpUntil([&] { return server.Count() == 2; }, {&server});
     for (int i = 0; i < 2000 && !written; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -182,22 +189,8 @@ TEST(PeerLink, StopsReadingAtItsBacklogAndGoesOnWhenTheOwnerCatchesUp) {
     ASSERT_NE(port, 0);
     std::string sent(1 << 20, '\0');
     for (size_t i = 0; i < sent.size(); ++i) sent[i] = static_cast<char>(i * 13 + i / 509);
-    std::thread sender([&] {
-        const int fd = socket(AF_INET, SOCK_STREAM, 0);
-        timeval limit{20, 0};
-        setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
-        sockaddr_in to{};
-        to.sin_family = AF_INET;
-        to.sin_port = htons(port);
-        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0)
-            for (size_t at = 0; at < sent.size();) {
-                const ssize_t n = send(fd, sent.data() + at, sent.size() - at, MSG_NOSIGNAL);
-                if (n <= 0) break;
-                at += static_cast<size_t>(n);
-            }
-        close(fd);
-    });
+    std::atomic<bool> written{false};
+    std::thread sender = SendFromLoopback(port, sent, 0, written);
     ASSERT_TRUE(PumpUntil([&] { return server.Count() == 2; }, {&server}));
     TLSocket* peer = server.Sockets()[1];
     ASSERT_TRUE(PumpUntil([&] { return peer->ReadingPaused(); }, {&server}, 5000)) << "the link never stopped reading";

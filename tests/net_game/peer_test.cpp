@@ -416,12 +416,9 @@ TEST(GamePeerTest, AClientWhoseHostIsSilentPastTheDeadlineLosesTheConnection) {
     TLSocket* toClient = nullptr;
     ASSERT_NO_FATAL_FAILURE(nettest::ConnectToHost(host, toClient));
     host.OnReceive = [&](TLSocket* s) { host.Get(s); };  // what the client says is read and forgotten
-    auto game = std::make_unique<TMainWindow>();
-    ASSERT_TRUE(game->StartGame(nettest::Level1(), nettest::NetPlayers(nmClient, 10, {"P1", "Rita"}, 1)));
-    auto* net = dynamic_cast<TGameNet*>(game->Network());
+    std::unique_ptr<TMainWindow> game;
+    TGameNet* net = nettest::StartClientGame(game);
     ASSERT_NE(net, nullptr);
-    net->PrepareBuffers();
-    game->EndGame = false;
     const std::string table = EncodeLength(PingReport(0, 0) + PingReport(1, 5), 0);
     auto passes = [&] {
         for (int i = 0; i < 30 && !game->EndGame; ++i) {
@@ -461,12 +458,9 @@ TEST(GamePeerTest, TheLongestFrameIsReadWholeHoweverItsReadsFall) {
     TLTcp host;
     TLSocket* toClient = nullptr;
     ASSERT_NO_FATAL_FAILURE(nettest::ConnectToHost(host, toClient));
-    auto game = std::make_unique<TMainWindow>();
-    ASSERT_TRUE(game->StartGame(nettest::Level1(), nettest::NetPlayers(nmClient, 10, {"P1", "Rita"}, 1)));
-    auto* net = dynamic_cast<TGameNet*>(game->Network());
+    std::unique_ptr<TMainWindow> game;
+    TGameNet* net = nettest::StartClientGame(game);
     ASSERT_NE(net, nullptr);
-    net->PrepareBuffers();
-    game->EndGame = false;
 
     std::string records;
     while (records.size() + 4 <= 65535) records += PingReport(0, 25);

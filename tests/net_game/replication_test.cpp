@@ -690,12 +690,9 @@ TEST(GameNetLoopback, AHostThatLeavesLeavesTheClientsEntryWithoutItsSocket) {
     TLSocket* accepted = nullptr;
     ASSERT_NO_FATAL_FAILURE(nettest::ConnectToHost(host, accepted));
 
-    auto game = std::make_unique<TMainWindow>();
-    ASSERT_TRUE(game->StartGame(nettest::Level1(), NetSetup(nmClient, 1)));
-    auto* net = dynamic_cast<TGameNet*>(game->Network());
+    std::unique_ptr<TMainWindow> game;
+    TGameNet* net = nettest::StartClientGame(game, {"P1", "P2", "P3"});
     ASSERT_NE(net, nullptr);
-    net->PrepareBuffers();
-    game->EndGame = false;
     ASSERT_EQ(net->SendBuffers.size(), 1u);
 
     // The host goes while the client still has a key press to send.

@@ -98,6 +98,20 @@ inline TGameSetup NetPlayers(TNetMode mode, uint16_t fragLimit, const std::vecto
     return s;
 }
 
+// A client's game on level 1 (names[local] its own person) over the
+// connection ConnectToHost made, its buffers ready for the loop; null when it
+// did not start.
+inline TGameNet* StartClientGame(std::unique_ptr<TMainWindow>& game,
+                                 const std::vector<std::string>& names = {"P1", "Rita"}, int local = 1) {
+    game = std::make_unique<TMainWindow>();
+    if (!game->StartGame(Level1(), NetPlayers(nmClient, 10, names, local))) return nullptr;
+    auto* net = dynamic_cast<TGameNet*>(game->Network());
+    if (!net) return nullptr;
+    net->PrepareBuffers();
+    game->EndGame = false;
+    return net;
+}
+
 // A client of the tests on the loopback that speaks in game frames: it sends
 // what it is given and cuts what arrives into frames.
 struct FramePeer {
